@@ -18,13 +18,15 @@ need_pkgs=()
 want=(cmake make "g++-mingw-w64-${ARCH//_/-}-posix" wine wine64 xvfb fonts-wqy-zenhei fonts-wine
       googletest tcl dpkg-dev xauth x11-utils imagemagick python3 locales xdotool
       clang libclang-rt-14-dev libpcre2-dev pkg-config)  # the last line: the native fuzz build
-[ "$ARCH" = i686 ] && want+=(wine32:i386)
+# 32-bit Wine only where the kernel can start it; elsewhere the i686 tree is only compiled.
+RUN32=0; [ "$ARCH" = i686 ] && [ "$KARV_I386_RUNS" = 1 ] && RUN32=1
+[ "$RUN32" = 1 ] && want+=(wine32:i386)
 for p in "${want[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need_pkgs+=("$p")
 done
 
 src_list=/etc/apt/sources.list.d/debian-src.sources
-if [ "$ARCH" = i686 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+if [ "$RUN32" = 1 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
   $SUDO dpkg --add-architecture i386
   need_pkgs+=(wine32:i386)  # the package lists must be read again for i386
 fi

@@ -149,7 +149,8 @@ namespace {
 int g_choose = 0;
 void CALLBACK CloseMenuTimer(HWND, UINT, UINT_PTR id, DWORD) {
   KillTimer(nullptr, id);
-  HWND menu = FindWindowA("#32768", nullptr);
+  // This thread's menu only: another suite's may be open at the same time.
+  HWND menu = static_cast<HWND>(testing_support::FindOwnWindow("#32768"));
   if (g_choose > 0 && menu) {
     for (int i = 0; i < g_choose; ++i) PostMessageA(menu, WM_KEYDOWN, VK_DOWN, 0);
     PostMessageA(menu, WM_KEYDOWN, VK_RETURN, 0);
