@@ -20,6 +20,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "tests/client/ClientProcess.h"
 #include "tests/client/EventFixtures.h"
+#include "tests/client/LocalDbQuery.h"
 #include "tests/support/ScreenShot.h"
 #include "tests/support/TestSupport.h"
 #include "tools/serviceserver/ServiceServer.h"
@@ -480,6 +481,64 @@ TEST(MainEvents, MendADamagedDaysRecordIsNotAppendedAgain) {
     EXPECT_NE(added.find("咨询客户555  "), std::string::npos) << added;
     EXPECT_NE(added.find("    这一次的话\r\n"), std::string::npos) << added;
   }
+}
+
+namespace {
+// The stored conversation with `partner` in a program folder's personal database, in order.
+std::vector<std::string> StoredHistory(const AppFolder& app, const std::string& partner) {
+  LocalDbQuery db(app.File("DataConfig\\LocalConfig.mdb"),
+                  "select ChatMsg from ChatMsg where FriendNumber = :Partner order by Id");
+  db.query.SetParam("Partner", partner);
+  db.query.Open();
+  std::vector<std::string> rows;
+  for (; !db.query.Eof(); db.query.Next()) rows.push_back(db.query.FieldByName("ChatMsg").AsString());
+  return rows;
+}
+}  // namespace
+
+// Mend: a zero byte in a customer's text ended it where it was shown and stored, with its
+// closing line break, so the next heading ran onto its line in the record and the day's file;
+// a lone line feed started an unindented line that read as another message's heading, in the
+// conversation and as a row of its own in the history; and chat windows still open when the
+// program ended stored nothing of their conversations.
+TEST(MainEvents, MendZeroBytesAndLoneLineFeedsAreKeptWholeAndOpenChatsAreStoredAtExit) {
+  World w("127.0.0.51");
+  auto a = w.NewSide();
+  ASSERT_NE(a->LogIn("10001"), nullptr);
+  w.server.CustomerArrives(10001, 555);
+  w.server.CustomerArrives(10001, 556);
+  ASSERT_TRUE(WaitFor([&] { return a->Customers().size() == 2; }));
+  const std::string forged = "咨询客户10086  2026-01-01 08:00:00";
+  w.server.CustomerMessage(10001, 555, std::string("零前") + '\0' + "零后");
+  w.server.CustomerMessage(10001, 556, "一行\n" + forged + "\n三行");
+  testing_support::PumpFor(500);
+  a->HotKey();
+  HWND zero = a->ChatWindow("与咨询客户555交流中"), feeds = a->ChatWindow("与咨询客户556交流中");
+  ASSERT_NE(zero, nullptr);
+  ASSERT_NE(feeds, nullptr);
+  EXPECT_TRUE(WaitFor([&] { return Has(Side::Conversation(zero), "    零前 零后"); })) << Side::Conversation(zero);
+  EXPECT_TRUE(WaitFor([&] { return Has(Side::Conversation(feeds), "    三行"); })) << Side::Conversation(feeds);
+  EXPECT_TRUE(Has(Side::Conversation(feeds), "    " + forged)) << Side::Conversation(feeds);
+  std::string record = a->Record();
+  EXPECT_TRUE(Has(record, "    零前 零后\r\n咨询客户556  ")) << record;
+  EXPECT_TRUE(Has(record, "    " + forged + "\r\n    三行")) << record;
+
+  // Ended with both windows open.
+  std::string day = a->app.File("HistoryLog\\" + dt::DateToStr(dt::Now()) + ".txt");
+  a->Quit();
+  std::string saved = sys::ReadFileBytes(day);
+  EXPECT_TRUE(Has(saved, "    零前 零后\r\n咨询客户556  ")) << saved;
+  EXPECT_TRUE(Has(saved, "\r\n    一行\r\n    " + forged + "\r\n    三行\r\n")) << saved;
+  // Each conversation once: its heading and its lines.
+  std::vector<std::string> first = StoredHistory(a->app, "555"), second = StoredHistory(a->app, "556");
+  ASSERT_EQ(first.size(), 2u) << Join(first, "|");
+  EXPECT_EQ(first[0].rfind("咨询客户555  ", 0), 0u) << first[0];
+  EXPECT_EQ(first[1], "    零前 零后");
+  ASSERT_EQ(second.size(), 4u) << Join(second, "|");
+  EXPECT_EQ(second[0].rfind("咨询客户556  ", 0), 0u) << second[0];
+  EXPECT_EQ(second[1], "    一行");
+  EXPECT_EQ(second[2], "    " + forged);
+  EXPECT_EQ(second[3], "    三行");
 }
 
 // A customer list that arrives in the same read as the login reply stays in view: the
