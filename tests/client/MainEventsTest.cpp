@@ -14,10 +14,12 @@
 #include "core/uDatabase.h"
 #include "core/uSettings.h"
 #include "platform/db/Connection.h"
+#include "platform/forms/Form.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/SysUtils.h"
+#include "skin/SkinObjects.h"
 #include "tests/client/ClientProcess.h"
 #include "tests/client/EventFixtures.h"
 #include "tests/client/LocalDbQuery.h"
@@ -576,6 +578,26 @@ int ClientWidthOf(HWND h) {
   GetClientRect(h, &r);
   return r.right;
 }
+// The left and right widths of the frame the program's own skin draws: the packed skin the
+// main window's description carries, each side part's bitmap width over its frame count.
+int SkinSideWidths() {
+  std::string d = FindFormDescription("TMainFrm");
+  size_t at = d.find("SkinPack = {");
+  if (at == std::string::npos) return -1;
+  std::string bytes;
+  int nibbles = 0, value = 0;
+  for (size_t i = at + 12; i < d.size() && d[i] != '}'; ++i) {
+    int v = isdigit((unsigned char)d[i]) ? d[i] - '0' : isxdigit((unsigned char)d[i]) ? (tolower(d[i]) - 'a' + 10) : -1;
+    if (v < 0) continue;
+    value = value * 16 + v;
+    if (++nibbles % 2 == 0) bytes.push_back((char)value), value = 0;
+  }
+  TSkinModel model;
+  if (bytes.size() < 4 || !LoadSkinModel(model, std::string_view(bytes).substr(4))) return -1;
+  if (!model.Left || !model.Right) return -1;
+  return model.Left->Bitmap.Width() / std::max(model.Left->FrameCount, 1) +
+         model.Right->Bitmap.Width() / std::max(model.Right->FrameCount, 1);
+}
 // The skin engine's answer to its query message: 1 for a window it skins.
 bool Skinned(HWND h) { return SendMessageA(h, 0x3504, 0, 0) == 1; }
 // The process's hint window while it shows, or nullptr.
@@ -608,7 +630,10 @@ TEST(MainEvents, AChatWindowOpenedByAMessageIsNarrowUntilItsHistoryIsShown) {
   RECT frame{0, 0, 0, 0};
   AdjustWindowRectEx(&frame, WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, FALSE, 0);
   EXPECT_EQ(ClientWidthOf(chat), 378 - (frame.right - frame.left));
-  EXPECT_LT(WidthOf(chat), 400);
+  // The skin's size adjustment: that client width kept, the skin's own frame around it.
+  const int sides = SkinSideWidths();
+  ASSERT_GT(sides, 0);
+  EXPECT_EQ(WidthOf(chat), 378 - (frame.right - frame.left) + sides) << "skin sides " << sides;
 
   HWND history = FindChildByText(chat, "Button", "历史记录");
   ASSERT_NE(history, nullptr);
