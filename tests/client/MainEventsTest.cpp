@@ -460,8 +460,9 @@ TEST(MainEvents, TheDaysRecordGetsOnlyThisRunsAdditions) {
 }
 
 // A day's file that the program did not write as it is (lines ended by LF alone, as another
-// editor saves them; a tail of zero bytes, as a crash leaves it) shows in the record other
-// than it is on disk. The file still gets only this run's additions, not its own text again.
+// editor saves them; a tail of zero bytes, or a last line cut inside a character, as a crash
+// leaves it) shows in the record other than it is on disk. The file still gets only this
+// run's additions, not its own text again, and they start on a line of their own.
 TEST(MainEvents, MendADamagedDaysRecordIsNotAppendedAgain) {
   struct Case {
     const char* name;
@@ -470,8 +471,10 @@ TEST(MainEvents, MendADamagedDaysRecordIsNotAppendedAgain) {
   const Case cases[] = {
       {"line feeds", "咨询客户444  2026-01-01 08:00:00\n    上一次的话\n"},
       {"zero tail", std::string("咨询客户444  2026-01-01 08:00:00\r\n    上一次的话\r\n") + std::string(16, '\0')},
+      // A crash cut the last line inside a character: the pane cannot give that line back.
+      {"cut character", "咨询客户444  2026-01-01 08:00:00\r\n    上一次的话\xD6"},
   };
-  const char* addresses[] = {"127.0.0.49", "127.0.0.50"};
+  const char* addresses[] = {"127.0.0.49", "127.0.0.50", "127.0.0.52"};
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].name);
     const std::string& earlier = cases[i].earlier;
@@ -482,6 +485,9 @@ TEST(MainEvents, MendADamagedDaysRecordIsNotAppendedAgain) {
     EXPECT_EQ(added.find("上一次的话"), std::string::npos) << added;
     EXPECT_NE(added.find("咨询客户555  "), std::string::npos) << added;
     EXPECT_NE(added.find("    这一次的话\r\n"), std::string::npos) << added;
+    // The new heading starts a line of its own.
+    size_t heading = added.find("咨询客户555  ");
+    EXPECT_TRUE(heading != std::string::npos && (heading == 0 || added[heading - 1] == '\n')) << added;
   }
 }
 
