@@ -376,10 +376,10 @@ TEST(MainEvents, ServerBodiesAgainstTheListsAndTheLog) {
   // The last customer gone: the advertising pane is back in place of the list.
   EXPECT_TRUE(WaitFor([&] { return a->Customers().empty() && !IsWindowVisible(a->List(1)); }));
 
-  // Messages: an oversized one is refused with a log line; a customer's, a stored friend's and
-  // a waiting customer's each open their own chat window with their own text.
-  push(12, stub::ChatBody(0, 1, BuildFormattedText(10, "宋体", 0, std::string(12000, 'x')), "10002", dt::Now()));
-  EXPECT_TRUE(WaitFor([&] { return Has(a->Log(), "消息块超出长度"); }));
+  // Messages: an oversized one is cut to its block, with a log line; it, a customer's, a stored
+  // friend's and a waiting customer's each open their own chat window with their own text.
+  push(12, stub::ChatBody(0, 1, BuildFormattedText(10, "宋体", 0, std::string(12000, 'x')), "10003", dt::Now()));
+  EXPECT_TRUE(WaitFor([&] { return Has(a->Log(), "was cut to fit its block"); })) << a->Log();
   push(12, stub::ChatBody(0, 0, BuildCustomerFormattedText(10, "宋体", "255", "客户的问题"), "555", dt::Now()));
   push(12, stub::ChatBody(1, 1, BuildFormattedText(10, "宋体", 0, "存下的话"), "10002", dt::EncodeDate(2026, 1, 2)));
   push(35, stub::WaitingMessagesBody(0, {{"等着的话", "888", dt::EncodeDate(2026, 1, 3)}}));
@@ -388,6 +388,10 @@ TEST(MainEvents, ServerBodiesAgainstTheListsAndTheLog) {
   HWND customer = a->ChatWindow("与咨询客户555交流中");
   HWND stored = a->ChatWindow("与企业好友10002交流中");
   HWND waiting = a->ChatWindow("与咨询客户888交流中");
+  HWND oversized = a->ChatWindow("与企业好友10003交流中");
+  ASSERT_NE(oversized, nullptr);
+  EXPECT_TRUE(WaitFor([&] { return Has(Side::Conversation(oversized), "\r\n    xxxxxxxx"); }))
+      << Side::Conversation(oversized);
   ASSERT_NE(customer, nullptr);
   ASSERT_NE(stored, nullptr);
   ASSERT_NE(waiting, nullptr);
