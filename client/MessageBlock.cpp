@@ -8,9 +8,20 @@
 #include "core/WireFormat.h"
 #include "platform/rtl/SysUtils.h"
 
+namespace {
+// The display name as a block holds it: at most a wire string's length.
+std::string BlockName(const TMessageBlock& block) {
+  return block.DisplayName.size() > kMaxWireString ? sys::CutAnsi(block.DisplayName, kMaxWireString)
+                                                   : block.DisplayName;
+}
+std::string FormattedWith(const TFormattedText& f, bool fromFriend, const std::string& text) {
+  return fromFriend ? BuildFormattedText(f.FontSize, f.FontName, f.Colour, text)
+                    : BuildCustomerFormattedText(f.FontSize, f.FontName, f.ColourText, text);
+}
+}  // namespace
+
 size_t WriteMessageBlock(const TMessageBlock& block, char* buf, size_t capacity) {
-  std::string name =
-      block.DisplayName.size() > kMaxWireString ? sys::CutAnsi(block.DisplayName, kMaxWireString) : block.DisplayName;
+  std::string name = BlockName(block);
   const size_t n = name.size();
   const size_t t = block.Formatted.size();
   if (t > UINT32_MAX || n + kMessageBlockOverhead > capacity || t > capacity - n - kMessageBlockOverhead)
@@ -30,6 +41,22 @@ std::string BuildMessageBlock(const TMessageBlock& block) {
   std::vector<char> buf(kMessageBlockCapacity);
   size_t size = WriteMessageBlock(block, buf.data(), buf.size());
   return std::string(buf.data(), size);
+}
+
+bool FitMessageBlock(TMessageBlock& block) {
+  const size_t room = kMessageBlockCapacity - kMessageBlockOverhead - BlockName(block).size();
+  if (block.Formatted.size() <= room) return false;
+  std::optional<TFormattedText> f = ReadBlockText(block);
+  if (!f) {
+    block.Formatted.resize(room);
+    return true;
+  }
+  const bool fromFriend = block.Friend != 0;
+  // Font size, name and colour take what they took; the text has the rest.
+  const size_t frame = FormattedWith(*f, fromFriend, std::string()).size() + sizeof kCutNotice - 1;
+  const size_t textRoom = room > frame ? room - frame : 0;
+  block.Formatted = FormattedWith(*f, fromFriend, sys::CutAnsi(f->Text, textRoom) + kCutNotice);
+  return true;
 }
 
 std::optional<TMessageBlock> ReadMessageBlock(const void* data, size_t size) {

@@ -44,6 +44,14 @@ size_t WriteMessageBlock(const TMessageBlock& block, char* buf, size_t capacity)
 // The same into a string, bounded by kMessageBlockCapacity.
 std::string BuildMessageBlock(const TMessageBlock& block);
 
+// What ends a message's text that was cut to fit a block.
+inline constexpr char kCutNotice[] = "……(消息过长，其余部分未显示)";
+// A block whose formatted text would not fit kMessageBlockCapacity gets its text cut on a
+// character boundary and ended by kCutNotice, so it fits; font and colour stay. A formatted
+// text that cannot be read is cut as bytes (the chat window reports it). Returns whether it
+// cut.
+bool FitMessageBlock(TMessageBlock& block);
+
 // The block held in data[0..size), or nothing when a length points past it.
 std::optional<TMessageBlock> ReadMessageBlock(const void* data, size_t size);
 // The font and text of the block's formatted text (colour as text for a customer), or

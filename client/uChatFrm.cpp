@@ -268,7 +268,8 @@ void TChatFrm::WMKeFuChatMsg(TMessage& m) {
   a.Name = ft->FontName;
   a.Size = ft->FontSize;
   a.Color = fromFriend ? (TColor)ft->Colour : (TColor)sys::StrToIntDef(ft->ColourText, 0);
-  std::string text = IndentedLines(ft->Text, fromFriend ? "\r\n" : "\r");
+  // The record's reading of a text: a lone CR or LF breaks a line too, and gets its indent.
+  std::string text = IndentedMessage(ft->Text);
   std::string now = dt::DateTimeToStr(dt::Now());
   std::string entry;
   if (!fromFriend) entry = kCustomerPrefix + block->DisplayName + "  " + now + "\r\n" + text;
@@ -331,7 +332,8 @@ void TChatFrm::LoadHistory() {
 }
 
 void TChatFrm::SaveHistory() {
-  if (!PersonalDb.Opened || !Data) return;
+  if (historySaved_ || !PersonalDb.Opened || !Data) return;
+  historySaved_ = true;
   TStringList lines = yReceiveContent->Lines();
   TChatRecord r;
   r.ChatDate = dt::Date();
@@ -339,6 +341,14 @@ void TChatFrm::SaveHistory() {
   for (const auto& line : lines) {
     r.ChatMsg = line.text;
     Data->SaveChatMsg(r);
+  }
+}
+
+void TChatFrm::StoreConversation() {
+  try {
+    SaveHistory();
+  } catch (const std::exception& e) {
+    WriteErrorLog(std::string(e.what()) + "TChatFrm.SaveHistory出错");
   }
 }
 
@@ -353,11 +363,7 @@ void TChatFrm::FormClose(TObject*, TCloseAction& Action) {
   // Hidden from now on until it is freed: a message for the partner that arrives meanwhile
   // must open a new window or wait behind the tray icon, not vanish into this one.
   chat_windows::Unregister(this);
-  try {
-    SaveHistory();
-  } catch (const std::exception& e) {
-    WriteErrorLog(std::string(e.what()) + "TChatFrm.SaveHistory出错");
-  }
+  StoreConversation();
   SaveFontConfig(fontName_, std::to_string(fontSize_), std::to_string(fontColor_));
 }
 
@@ -367,5 +373,8 @@ LRESULT SendOfflineChatLine(HWND chat, const std::string& text, HWND from) {
 
 void TChatFrm::FormDestroy(TObject*) {
   chat_windows::Unregister(this);
+  // At the program's end the application frees its windows without closing them: a
+  // conversation still open is stored here (once; a closed window stored it already).
+  StoreConversation();
   fontNames_.reset();
 }

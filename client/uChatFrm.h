@@ -119,9 +119,13 @@ class TChatFrm : public TForm {
   void ApplySendFont();
   // Adds an entry to the conversation as a new line, in the given attributes.
   void AppendEntry(const std::string& text, const TTextAttributes& a);
+  // SaveHistory with its failure logged.
+  void StoreConversation();
 
   std::string fontName_ = "宋体";
   int fontSize_ = 10;
   TColor fontColor_ = clBlack;
   std::unique_ptr<TStringList> fontNames_;
+  // The conversation is stored once: when the window closes, or when it is freed unclosed.
+  bool historySaved_ = false;
 };

@@ -153,16 +153,17 @@ void TMainFrm::FormShow(TObject*) {
     PageControl1->SetActivePageIndex(0);
     Timer->SetEnabled(true);
     SetConnectedStatus();
-    if (loadedHistory_.empty() && yMemoReceive->Text().empty()) {
+    if (loadedHistoryName_.empty() && yMemoReceive->Text().empty()) {
       std::string file = TodaysHistoryFile();
       if (sys::FileExists(file)) {
-        // The text as the pane gives it back, which the exit compares: no zero bytes (a crash
-        // leaves them, and the pane's text would end at the first) and every line break a
-        // CR LF (the pane makes a lone CR or LF one). The pane's window waits until the record
-        // page is shown or something is added.
+        // No zero bytes (a crash leaves them, and the pane's text would end at the first),
+        // every line break a CR LF, and the last line ended, so the next heading starts a
+        // line of its own. The pane's window waits until the record page is shown or
+        // something is added.
         std::string raw = sys::ReadFileBytes(file);
         raw.erase(std::remove(raw.begin(), raw.end(), '\0'), raw.end());
         std::string text = sys::UnifyLineBreaks(raw, "\r\n");
+        if (!text.empty() && text.back() != '\n') text += "\r\n";
         yMemoReceive->SetText(text);
         loadedHistory_ = text;
         loadedHistoryName_ = sys::ExtractFileName(file);
@@ -176,6 +177,11 @@ void TMainFrm::FormShow(TObject*) {
 }
 
 void TMainFrm::FormClose(TObject*, TCloseAction&) {}
+
+void TMainFrm::AddToRecord(const std::string& text, const TTextAttributes& a) {
+  yMemoReceive->AppendText(text, a);
+  recordAdded_ += sys::BlankZeroBytes(text);
+}
 
 // ---------------------------------------------------------------- for the login window
 
@@ -331,15 +337,13 @@ void TMainFrm::FormDestroy(TObject*) {
       WebLogin->Navigate(ServiceUrl("/loginout1.asp"));
       WaitForPane(WebLogin, kExitWaitMs, true);
     }
-    // Today's record of customer messages: only what this run added is appended.
+    // Today's record of customer messages: only what this run added is appended. The
+    // loaded part is on disk already while its file is there (today's, or after midnight
+    // the earlier day's).
     TLog& log = TLog::GetInstance();
     std::string name = TLog::DayFileName(dt::Now());
-    // The loaded part is on disk already while its file is there: today's, or after
-    // midnight the earlier day's.
-    std::string added = yMemoReceive->Text();
-    if (!loadedHistory_.empty() && log.HisFileExists(loadedHistoryName_) &&
-        added.compare(0, loadedHistory_.size(), loadedHistory_) == 0)
-      added = added.substr(loadedHistory_.size());
+    std::string added = recordAdded_;
+    if (!loadedHistoryName_.empty() && !log.HisFileExists(loadedHistoryName_)) added = loadedHistory_ + added;
     if (!log.HisFileExists(name)) {
       TStringList lines;
       lines.SetText(added);

@@ -162,6 +162,9 @@ class TMainFrm : public TForm {
   void ShowFriendMsg(TObject* Sender);
   void PostChatToWindow(TCustomForm* window, const std::string& block);
   void AppendCustomerRecord(const std::string& block);
+  // Appends `text` to the record of customer messages, and to what this run adds to the
+  // day's file at exit.
+  void AddToRecord(const std::string& text, const TTextAttributes& a);
   void yListEnterpriseDrawItem(TObject* Sender, int Index, HDC Dc, RECT Rect, unsigned State);
   void yListUserDrawItem(TObject* Sender, int Index, HDC Dc, RECT Rect, unsigned State);
   void yListEnterpriseDblClick(TObject* Sender);
@@ -182,8 +185,11 @@ class TMainFrm : public TForm {
   HBITMAP headBitmap_ = nullptr;
   HBITMAP headCopy_ = nullptr;
   std::unique_ptr<TStringList> lists_[3];
-  std::string loadedHistory_;  // what the message record held when it was loaded
+  std::string loadedHistory_;      // what the message record held when it was loaded
   std::string loadedHistoryName_;  // the day's file it was loaded from
+  // What this run added to the record: only this goes to the day's file at exit, whatever
+  // the pane makes of the loaded text.
+  std::string recordAdded_;
 
   // Builds a block in the window's buffer and returns a copy of it.
   std::string BuildBlock(const TMessageBlock& block);

@@ -188,11 +188,9 @@ void TMainFrm::AppendCustomerRecord(const std::string& block) {
   if (!text->FontName.empty()) a.Name = text->FontName;
   if (text->FontSize) a.Size = text->FontSize;
   a.Color = TColor(text->Colour);
-  // The record breaks lines at a lone line feed too: each of them gets its indent, or it
-  // would start an unindented line that reads as another message's heading.
-  yMemoReceive->AppendText(std::string(kCustomerPrefix) + b->DisplayName + "  " + dt::DateTimeToStr(dt::Now()) +
-                               "\r\n" + IndentedLines(sys::UnifyLineBreaks(text->Text, "\r"), "\r") + "\r\n",
-                           a);
+  AddToRecord(std::string(kCustomerPrefix) + b->DisplayName + "  " + dt::DateTimeToStr(dt::Now()) + "\r\n" +
+                  IndentedMessage(text->Text) + "\r\n",
+              a);
 }
 
 // ---------------------------------------------------------------- chat messages
@@ -213,6 +211,8 @@ void TMainFrm::OnReceiveChatMsg(TObject*, const uint8_t* Frame, int32_t Held) {
   b.Online = m.OfflineFlag == 0 ? 1 : 0;
   b.Time = m.OfflineFlag == 0 ? dt::Now() : m.Time;
   b.Formatted = m.Formatted;
+  // A text longer than the block holds is shown and queued cut, and says so.
+  if (FitMessageBlock(b)) WriteErrorLog("OnReceiveChatMsg: a message from " + sender + " was cut to fit its block");
   const std::string block = BuildBlock(b);
   CurrentMsg = TChatRecvInfo{};
   CurrentMsg.Number = sender;

@@ -25,7 +25,8 @@ void TMsgHistoryFrm::FormShow(TObject*) {
     // A friend's offline entry stands for the offline queue and waits for its chat window.
     if (entry.Flag == 0 || entry.Kind != 0) continue;
     ++counter;
-    if (SplitLines(entry.Text, "\r", HistoryLines)) {
+    // The windows' one reading of a received text: no zero bytes, every line break a line.
+    if (SplitLines(ReceivedText(entry.Text), "\r", HistoryLines)) {
       for (int l = 0; l < HistoryLines.Count(); ++l) {
         TListItem* row = yListHistory->Add();
         row->SetCaption(sys::IntToStr(counter));
@@ -46,7 +47,7 @@ void TMsgHistoryFrm::FormDestroy(TObject*) {
   if (!MainFrm || !MainFrm->yMemoReceive) return;
   for (int i = 0; i < yListHistory->Count(); ++i) {
     TListItem* row = yListHistory->Items(i);
-    MainFrm->yMemoReceive->AppendText(
+    MainFrm->AddToRecord(
         kCustomerPrefix + row->SubItem(0) + "  " + dt::DateTimeToStr(dt::Now()) + "\r\n" + row->SubItem(1) + "\r\n",
         TTextAttributes{});
   }

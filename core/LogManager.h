@@ -21,7 +21,8 @@ class TLog : public TObject {
 
   const std::string& Path() const { return path_; }  // with trailing backslash
   bool HisFileExists(const std::string& fileName) const;
-  // Appends every line, each ended by CR LF, creating the file when missing. Raises
+  // Appends every line, each ended by CR LF, creating the file when missing; a file whose
+  // last line has no line break gets one before the first new line. Raises
   // EFileError when the file cannot be opened or written.
   void SaveHis(const TStringList& lines, const std::string& fileName);
   // The name of a day's file: "yyyy-mm-dd.txt" (a locale's date format may hold "/").

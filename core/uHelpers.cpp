@@ -35,6 +35,12 @@ std::string IndentedLines(const std::string& text, const std::string& delimiter)
   return JoinTrimmedLines(lines, "    ");
 }
 
+std::string ReceivedText(const std::string& text) {
+  return sys::UnifyLineBreaks(sys::BlankZeroBytes(text), "\r");
+}
+
+std::string IndentedMessage(const std::string& text) { return IndentedLines(ReceivedText(text), "\r"); }
+
 bool SplitLines(const std::string& text, const std::string& separator, TStringList& list) {
   list.Clear();
   // A line break takes at least the carriage return itself, so an empty separator cannot loop.

@@ -19,6 +19,12 @@ bool SplitLines(const std::string& text, const std::string& separator, TStringLi
 // The pieces of Text between Delimiters, each trimmed and preceded by four blanks, joined by
 // line breaks: how a received message's lines are laid out under its heading.
 std::string IndentedLines(const std::string& text, const std::string& delimiter);
+// A received message's text as every window shows and stores it: its zero bytes blanks (a
+// C-string call would end it at the first, and the record's next heading would run onto its
+// line) and every line break, CR LF or a lone CR or LF, one CR.
+std::string ReceivedText(const std::string& text);
+// The lines of ReceivedText laid out under a heading (IndentedLines at its CRs).
+std::string IndentedMessage(const std::string& text);
 // File version of the running program; the outputs stay unchanged without a version resource.
 void GetExeVersion(uint16_t& major, uint16_t& minor, uint16_t& release, uint16_t& build);
 // Same, for any program file (GetExeVersion reads the running program through it).

@@ -125,7 +125,10 @@ void UpperCaseInPlace(std::string& text, TCaseMask& lowerCase) {
       continue;
     }
     unsigned char c = (unsigned char)p[i];
-    if (c >= 0x81 && c <= 0xFE && i + 1 < n) {
+    // Only a byte a character can end with is taken with a lead byte: a NUL, a line break
+    // or a "<" after one is text of its own.
+    unsigned char next = i + 1 < n ? (unsigned char)p[i + 1] : 0;
+    if (c >= 0x81 && c <= 0xFE && next >= 0x40 && next <= 0xFE && next != 0x7F) {
       i += 2;
       continue;
     }
@@ -217,7 +220,7 @@ std::string MonthNumber(const std::string& name) {
   return {};
 }
 
-std::string ReadWhoisExpiry(const std::string& body) {
+std::optional<std::string> WhoisExpiryValue(const std::string& body) {
   // Line ends: CR, LF and CR LF.
   size_t pos = 0;
   while (pos <= body.size()) {
@@ -225,32 +228,40 @@ std::string ReadWhoisExpiry(const std::string& body) {
     std::string line = body.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
     if (line.find("Expiration Date") != std::string::npos) {
       size_t colon = line.find(": ");
-      std::string value = sys::Trim(colon == std::string::npos ? line.substr(std::min<size_t>(1, line.size()))
-                                                               : line.substr(colon + 2));
-      // "dd-mon-yyyy", parts split at every "-" (here, not by the data layer's SplitString:
-      // this unit builds without it for the fuzzers).
-      std::vector<std::string> parts;
-      for (size_t from = 0;;) {
-        size_t dash = value.find('-', from);
-        parts.push_back(value.substr(from, dash == std::string::npos ? std::string::npos : dash - from));
-        if (dash == std::string::npos) break;
-        from = dash + 1;
-      }
-      if (parts.size() < 3) return {};
-      std::string month = MonthNumber(parts[1]);
-      std::string day = sys::Trim(parts[0]);
-      std::string year = sys::Trim(parts[2]);
-      year = year.substr(0, year.find_first_of(" \t"));
-      int d = sys::StrToIntDef(day, 0), y = sys::StrToIntDef(year, 0);
-      // A month not in the table, or a day or year that is no number, gives no date.
-      if (month.empty() || d < 1 || d > 31 || y < 1 || y > 9999) return {};
-      // From the numbers, not the texts: "+3" or "0003" would not make "yyyy-mm-dd".
-      return sys::Format("%04d-%02d-%02d", y, sys::StrToIntDef(month, 0), d);
+      return sys::Trim(colon == std::string::npos ? line.substr(std::min<size_t>(1, line.size()))
+                                                  : line.substr(colon + 2));
     }
     if (end == std::string::npos) break;
     pos = end + ((body[end] == '\r' && end + 1 < body.size() && body[end + 1] == '\n') ? 2 : 1);
   }
-  return {};
+  return std::nullopt;
+}
+
+std::string ExpiryFromParts(const std::string& dayText, const std::string& month, const std::string& yearText) {
+  std::string day = sys::Trim(dayText);
+  std::string year = sys::Trim(yearText);
+  year = year.substr(0, year.find_first_of(" \t"));
+  int d = sys::StrToIntDef(day, 0), y = sys::StrToIntDef(year, 0), m = sys::StrToIntDef(month, 0);
+  // A month not in the table, or a day or year that is no number, gives no date.
+  if (m < 1 || m > 12 || d < 1 || d > 31 || y < 1 || y > 9999) return {};
+  // From the numbers, not the texts: "+3" or "0003" would not make "yyyy-mm-dd".
+  return sys::Format("%04d-%02d-%02d", y, m, d);
+}
+
+std::string ReadWhoisExpiry(const std::string& body) {
+  std::optional<std::string> value = WhoisExpiryValue(body);
+  if (!value) return {};
+  // "dd-mon-yyyy", parts split at every "-" (here, not by the data layer's SplitString: this
+  // unit builds without it for the fuzzers; the parser's DocumentComplete goes through it).
+  std::vector<std::string> parts;
+  for (size_t from = 0;;) {
+    size_t dash = value->find('-', from);
+    parts.push_back(value->substr(from, dash == std::string::npos ? std::string::npos : dash - from));
+    if (dash == std::string::npos) break;
+    from = dash + 1;
+  }
+  if (parts.size() < 3) return {};
+  return ExpiryFromParts(parts[0], MonthNumber(parts[1]), parts[2]);
 }
 
 bool ParseExpiry(const std::string& text, TDateTime& date) {

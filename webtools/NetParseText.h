@@ -3,6 +3,7 @@
 // expiry date in a WHOIS page's text. TNetParse (uNetParse.h) calls these on its fields.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,13 @@ void CountImages(TPcreRegex& matcher, const std::string& upperText, int32_t& wit
 
 // "1".."12" for a month's three-letter English name (any case, blanks around), else empty.
 std::string MonthNumber(const std::string& name);
+// The expiry value of a WHOIS page's text: its first line with "Expiration Date", from two
+// characters after the first ": " (from the second character without one), trimmed; nothing
+// when no line holds it.
+std::optional<std::string> WhoisExpiryValue(const std::string& bodyText);
+// "yyyy-mm-dd" from the day, the month's number and the year of a "dd-mon-yyyy" value;
+// empty when they make no date.
+std::string ExpiryFromParts(const std::string& day, const std::string& month, const std::string& year);
 // The expiry date of a WHOIS page's text ("yyyy-mm-dd") from its first line with
 // "Expiration Date" in a "dd-mon-yyyy" form; empty when there is none or it is no date.
 std::string ReadWhoisExpiry(const std::string& bodyText);

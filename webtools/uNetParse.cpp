@@ -45,10 +45,10 @@ std::string WhoisAddress(const std::string& domain) {
 
 TNetParse::TNetParse(uint8_t mode, HWND paneParent) {
   if (mode == 0) {
-    Matcher.reset(new TPcreRegex(nullptr));
+    matcher_.reset(new TPcreRegex(nullptr));
     // First multi-line, then case-insensitive: the object starts case-insensitive only.
-    Matcher->SetOptions(PreSet(preMultiLine));
-    Matcher->SetOptions(PreSet(preCaseLess));
+    matcher_->SetOptions(PreSet(preMultiLine));
+    matcher_->SetOptions(PreSet(preCaseLess));
     Http = std::make_unique<THttpClient>();
     Http->HandleRedirects = true;
     Http->RedirectMaximum = 15;
@@ -124,16 +124,24 @@ int32_t TNetParse::GetPage() {
   }
 }
 
+void TNetParse::ReleaseSubject() {
+  if (matcher_) matcher_->SetSubject(std::string());
+}
+
 // The stream is read once: its text moves over rather than being copied.
-void TNetParse::LoadPageText() { PageText = std::move(PageStream); }
+void TNetParse::LoadPageText() {
+  ReleaseSubject();
+  pageText_ = std::move(PageStream);
+}
 
 const std::string& TNetParse::NormalizePage() {
-  NormalizePageText(ContentType, PageText, LowerCase);
-  return PageText;
+  ReleaseSubject();
+  NormalizePageText(ContentType, pageText_, LowerCase);
+  return pageText_;
 }
 
 std::string TNetParse::MatchTag(const std::string& pattern) {
-  return Matcher ? MatchPageTag(*Matcher, PageText, pattern) : std::string();
+  return matcher_ ? MatchPageTag(*matcher_, pageText_, pattern) : std::string();
 }
 
 void TNetParse::Parse() {
@@ -146,11 +154,11 @@ void TNetParse::Parse() {
 }
 
 void TNetParse::ParseLinks() {
-  if (Matcher) CountLinks(*Matcher, PageText, LowerCase, ExternalLinks, InternalCount, ExternalCount);
+  if (matcher_) CountLinks(*matcher_, pageText_, LowerCase, ExternalLinks, InternalCount, ExternalCount);
 }
 
 void TNetParse::ParseImages() {
-  if (Matcher) CountImages(*Matcher, PageText, AltCount, NoAltCount);
+  if (matcher_) CountImages(*matcher_, pageText_, AltCount, NoAltCount);
 }
 
 void TNetParse::WriteReport(TRichEdit* target) {
@@ -204,7 +212,12 @@ bool TNetParse::Navigate(const std::string& address) {
 
 void TNetParse::DocumentComplete(TObject*, const std::string&) {
   try {
-    ExpireDate = ReadWhoisExpiry(Browser ? Browser->BodyText() : std::string());
+    ExpireDate.clear();
+    // "dd-mon-yyyy": split at its dashes, the month looked up by its name.
+    if (std::optional<std::string> value = WhoisExpiryValue(Browser ? Browser->BodyText() : std::string())) {
+      SplitDate(*value);
+      if (DateParts.Count() >= 3) ExpireDate = ExpiryFromParts(DateParts[0], MonthToNumber(), DateParts[2]);
+    }
   } catch (const std::exception& e) {
     WriteErrorLog(std::string(e.what()) + "TNetParse.DocumentComplete出错");
   }

@@ -38,11 +38,12 @@ class TNetParse : public TObject {
   std::string PageStream;  // the body of the last GET; LoadPageText takes it over
   std::unique_ptr<THttpClient> Http;
   std::string Url;
-  std::string PageText;     // normalised and upper-cased: what every search reads
+  // The page text, normalised and upper-cased: what every search reads. Private with the
+  // matcher, which searches it where it lies: only the parser replaces it.
+  const std::string& PageText() const { return pageText_; }
   TCaseMask LowerCase;      // the letters of PageText that were lower case: links keep their case
   std::string ContentType;  // of the last GET's reply
   TStringList ExternalLinks;
-  TOwned<TPcreRegex> Matcher;
   TOwned<TWebBrowser> Browser;
   TStringList DateParts;
   std::string TitleTag, HttpEquivTag, KeywordsTag, DescriptionTag;
@@ -78,6 +79,11 @@ class TNetParse : public TObject {
   bool Lookup(const std::string& address, int timeoutMs);
 
  private:
+  // The matcher lets go of the page before the page is replaced.
+  void ReleaseSubject();
+
+  std::string pageText_;
+  TOwned<TPcreRegex> matcher_;
   int lookupId_ = 0;
   int finishedId_ = 0;
   std::string lookupAddress_;

@@ -293,8 +293,8 @@ void TSaveNetFrm::PageControl1Change(TObject*) {
 void TSaveNetFrm::OpenAddress(const std::string& address) {
   if (sys::Trim(address).empty()) return ShowMsg("", "网址不能为空");
   // Always a web address: a text without a scheme gets "http://", and it goes to the
-  // shell as the document to open, never into a command line.
-  seams::Shell().Open(WithScheme(address), "");
+  // shell as the document to open, never into a command line. This window owns it.
+  seams::Shell().Open(WithScheme(address), "", Handle());
 }
 
 void TSaveNetFrm::btnTransNetClick(TObject*) { OpenAddress(yNetAddress->Text()); }

@@ -183,8 +183,10 @@ std::string TRichEdit::Caption() const {
 void TRichEdit::SetSelText(const std::string& text) {
   // A read-only rich edit refuses replacements, but code still writes into it.
   HWND h = Handle();
+  // The control takes a C string: whatever followed a zero byte would be lost.
+  const std::string whole = sys::BlankZeroBytes(text);
   if (readOnly_) SendMessageA(h, EM_SETREADONLY, FALSE, 0);
-  SendMessageA(h, EM_REPLACESEL, FALSE, (LPARAM)text.c_str());
+  SendMessageA(h, EM_REPLACESEL, FALSE, (LPARAM)whole.c_str());
   if (readOnly_) SendMessageA(h, EM_SETREADONLY, TRUE, 0);
 }
 

@@ -75,7 +75,7 @@ class TRichEdit : public TCustomMemo {
   void AppendText(const std::string& text, const TTextAttributes& a);
   // Characters of the text as the control counts them (line breaks count once).
   int TextLength() const;
-  // Replaces the selection with text.
+  // Replaces the selection with text; a zero byte in it becomes a blank.
   void SetSelText(const std::string& text);
   // The text with CR LF line breaks.
   std::string Caption() const override;

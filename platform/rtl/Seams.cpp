@@ -14,8 +14,8 @@ namespace seams {
 namespace {
 
 struct RealShell : IShell {
-  bool Open(const std::string& target, const std::string& params) override {
-    auto r = (INT_PTR)ShellExecuteA(nullptr, "open", target.c_str(), params.empty() ? nullptr : params.c_str(),
+  bool Open(const std::string& target, const std::string& params, void* owner) override {
+    auto r = (INT_PTR)ShellExecuteA(static_cast<HWND>(owner), "open", target.c_str(), params.empty() ? nullptr : params.c_str(),
                                     nullptr, SW_SHOWNORMAL);
     return r > 32;
   }

@@ -9,8 +9,9 @@ namespace seams {
 
 struct IShell {
   virtual ~IShell() = default;
-  // ShellExecute with verb "open": a web address or a document. Returns true on success.
-  virtual bool Open(const std::string& target, const std::string& params) = 0;
+  // ShellExecute with verb "open": a web address or a document; `owner` is the window that
+  // owns what the shell shows (its messages), or none. Returns true on success.
+  virtual bool Open(const std::string& target, const std::string& params, void* owner = nullptr) = 0;
   // Starts a program with a command line; does not wait. Returns true on success.
   virtual bool StartProcess(const std::string& program, const std::string& params) = 0;
 };

@@ -95,6 +95,13 @@ std::string UnifyLineBreaks(std::string_view s, std::string_view lineBreak) {
   return out;
 }
 
+std::string BlankZeroBytes(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c == '\0') c = ' ';
+  return out;
+}
+
 std::string Trim(std::string_view s) {
   size_t b = 0, e = s.size();
   while (b < e && (unsigned char)s[b] <= ' ') ++b;

@@ -25,6 +25,8 @@ std::string UpperCase(std::string_view s);
 std::string Trim(std::string_view s);
 // Every line break of `s` (CR LF, a lone CR, a lone LF) made `lineBreak`.
 std::string UnifyLineBreaks(std::string_view s, std::string_view lineBreak);
+// `s` with every zero byte a blank: a text handed to a C-string call would end at the first.
+std::string BlankZeroBytes(std::string_view s);
 bool SameText(std::string_view a, std::string_view b);
 
 std::string IntToStr(long long v);

@@ -15,6 +15,7 @@
 #include "core/uSettings.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "platform/forms/Screen.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/client/ChatWorld.h"
@@ -223,6 +224,34 @@ TEST_F(ChatFrmTest, ReceivedBlocksAreShownInTheirFont) {
   TComponent::Free(f);
 }
 
+// Mend: a friend's text broke only at CR LF and a customer's only at CR, so a lone CR or LF
+// started an unindented line that read as another message's heading, in the conversation and
+// as a row of its own in the history; a zero byte ended the text there, with the entry's line
+// break. A window freed without being closed (as the program's end frees it) stored nothing.
+TEST_F(ChatFrmTest, MendReceivedTextsKeepEveryLineIndentedAndWholeAndAFreedWindowStoresThem) {
+  TChatFrm* f = Open();
+  HWND h = f->Handle();
+  TMessageBlock fromFriend{"演示二号", 1, 1, dt::Now(), BuildFormattedText(10, "宋体", 0, "甲\r乙\n丙\r\n丁")};
+  SendMessageBlock(h, BuildMessageBlock(fromFriend));
+  TMessageBlock customer{"20001", 0, 1, dt::Now(),
+                         BuildCustomerFormattedText(10, "宋体", "0", std::string("一\n二 前") + '\0' + "后")};
+  SendMessageBlock(h, BuildMessageBlock(customer));
+  std::vector<std::string> lines;
+  for (const auto& it : f->yReceiveContent->Lines()) lines.push_back(it.text);
+  ASSERT_EQ(lines.size(), 8u) << f->yReceiveContent->Text();
+  const std::vector<std::string> texts = {"    甲", "    乙", "    丙", "    丁", "", "    一", "    二 前 后"};
+  for (size_t i : {1, 2, 3, 4}) EXPECT_EQ(lines[i], texts[i - 1]) << i;
+  EXPECT_EQ(lines[5].rfind("咨询客户20001  ", 0), 0u) << lines[5];
+  EXPECT_EQ(lines[6], texts[5]);
+  EXPECT_EQ(lines[7], texts[6]);
+
+  TComponent::Free(f);
+  std::vector<TChatRecord> stored;
+  Data->ReadChatMsg("10002", stored);
+  ASSERT_EQ(stored.size(), lines.size());
+  for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(stored[i].ChatMsg, lines[i]) << i;
+}
+
 TEST_F(ChatFrmTest, CopyDataTextIsReadWithinItsStatedSize) {
   TChatFrm* f = Open();
   HWND h = f->Handle();
@@ -255,8 +284,11 @@ TEST_F(ChatFrmTest, ClosingStoresEveryLineAndTheHistoryPaneShowsThem) {
   std::vector<std::string> lines;
   for (const auto& it : f->yReceiveContent->Lines()) lines.push_back(it.text);
   ASSERT_EQ(lines.size(), 6u);  // three headers, three texts
+  const int forms = Screen().FormCount();
   Close(f);
+  ASSERT_TRUE(PumpUntil([&] { return Screen().FormCount() == forms - 1; }));
 
+  // Stored once, though the closed window was freed afterwards.
   std::vector<TChatRecord> stored;
   Data->ReadChatMsg("10002", stored);
   ASSERT_EQ(stored.size(), lines.size());

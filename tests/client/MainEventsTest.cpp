@@ -14,12 +14,15 @@
 #include "core/uDatabase.h"
 #include "core/uSettings.h"
 #include "platform/db/Connection.h"
+#include "platform/forms/Form.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/SysUtils.h"
+#include "skin/SkinObjects.h"
 #include "tests/client/ClientProcess.h"
 #include "tests/client/EventFixtures.h"
+#include "tests/client/LocalDbQuery.h"
 #include "tests/support/ScreenShot.h"
 #include "tests/support/TestSupport.h"
 #include "tools/serviceserver/ServiceServer.h"
@@ -373,10 +376,10 @@ TEST(MainEvents, ServerBodiesAgainstTheListsAndTheLog) {
   // The last customer gone: the advertising pane is back in place of the list.
   EXPECT_TRUE(WaitFor([&] { return a->Customers().empty() && !IsWindowVisible(a->List(1)); }));
 
-  // Messages: an oversized one is refused with a log line; a customer's, a stored friend's and
-  // a waiting customer's each open their own chat window with their own text.
-  push(12, stub::ChatBody(0, 1, BuildFormattedText(10, "宋体", 0, std::string(12000, 'x')), "10002", dt::Now()));
-  EXPECT_TRUE(WaitFor([&] { return Has(a->Log(), "消息块超出长度"); }));
+  // Messages: an oversized one is cut to its block, with a log line; it, a customer's, a stored
+  // friend's and a waiting customer's each open their own chat window with their own text.
+  push(12, stub::ChatBody(0, 1, BuildFormattedText(10, "宋体", 0, std::string(12000, 'x')), "10003", dt::Now()));
+  EXPECT_TRUE(WaitFor([&] { return Has(a->Log(), "was cut to fit its block"); })) << a->Log();
   push(12, stub::ChatBody(0, 0, BuildCustomerFormattedText(10, "宋体", "255", "客户的问题"), "555", dt::Now()));
   push(12, stub::ChatBody(1, 1, BuildFormattedText(10, "宋体", 0, "存下的话"), "10002", dt::EncodeDate(2026, 1, 2)));
   push(35, stub::WaitingMessagesBody(0, {{"等着的话", "888", dt::EncodeDate(2026, 1, 3)}}));
@@ -385,6 +388,10 @@ TEST(MainEvents, ServerBodiesAgainstTheListsAndTheLog) {
   HWND customer = a->ChatWindow("与咨询客户555交流中");
   HWND stored = a->ChatWindow("与企业好友10002交流中");
   HWND waiting = a->ChatWindow("与咨询客户888交流中");
+  HWND oversized = a->ChatWindow("与企业好友10003交流中");
+  ASSERT_NE(oversized, nullptr);
+  EXPECT_TRUE(WaitFor([&] { return Has(Side::Conversation(oversized), "\r\n    xxxxxxxx"); }))
+      << Side::Conversation(oversized);
   ASSERT_NE(customer, nullptr);
   ASSERT_NE(stored, nullptr);
   ASSERT_NE(waiting, nullptr);
@@ -457,8 +464,9 @@ TEST(MainEvents, TheDaysRecordGetsOnlyThisRunsAdditions) {
 }
 
 // A day's file that the program did not write as it is (lines ended by LF alone, as another
-// editor saves them; a tail of zero bytes, as a crash leaves it) shows in the record other
-// than it is on disk. The file still gets only this run's additions, not its own text again.
+// editor saves them; a tail of zero bytes, or a last line cut inside a character, as a crash
+// leaves it) shows in the record other than it is on disk. The file still gets only this
+// run's additions, not its own text again, and they start on a line of their own.
 TEST(MainEvents, MendADamagedDaysRecordIsNotAppendedAgain) {
   struct Case {
     const char* name;
@@ -467,8 +475,10 @@ TEST(MainEvents, MendADamagedDaysRecordIsNotAppendedAgain) {
   const Case cases[] = {
       {"line feeds", "咨询客户444  2026-01-01 08:00:00\n    上一次的话\n"},
       {"zero tail", std::string("咨询客户444  2026-01-01 08:00:00\r\n    上一次的话\r\n") + std::string(16, '\0')},
+      // A crash cut the last line inside a character: the pane cannot give that line back.
+      {"cut character", "咨询客户444  2026-01-01 08:00:00\r\n    上一次的话\xD6"},
   };
-  const char* addresses[] = {"127.0.0.49", "127.0.0.50"};
+  const char* addresses[] = {"127.0.0.49", "127.0.0.50", "127.0.0.52"};
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].name);
     const std::string& earlier = cases[i].earlier;
@@ -479,7 +489,68 @@ TEST(MainEvents, MendADamagedDaysRecordIsNotAppendedAgain) {
     EXPECT_EQ(added.find("上一次的话"), std::string::npos) << added;
     EXPECT_NE(added.find("咨询客户555  "), std::string::npos) << added;
     EXPECT_NE(added.find("    这一次的话\r\n"), std::string::npos) << added;
+    // The new heading starts a line of its own.
+    size_t heading = added.find("咨询客户555  ");
+    EXPECT_TRUE(heading != std::string::npos && (heading == 0 || added[heading - 1] == '\n')) << added;
   }
+}
+
+namespace {
+// The stored conversation with `partner` in a program folder's personal database, in order.
+std::vector<std::string> StoredHistory(const AppFolder& app, const std::string& partner) {
+  LocalDbQuery db(app.File("DataConfig\\LocalConfig.mdb"),
+                  "select ChatMsg from ChatMsg where FriendNumber = :Partner order by Id");
+  db.query.SetParam("Partner", partner);
+  db.query.Open();
+  std::vector<std::string> rows;
+  for (; !db.query.Eof(); db.query.Next()) rows.push_back(db.query.FieldByName("ChatMsg").AsString());
+  return rows;
+}
+}  // namespace
+
+// Mend: a zero byte in a customer's text ended it where it was shown and stored, with its
+// closing line break, so the next heading ran onto its line in the record and the day's file;
+// a lone line feed started an unindented line that read as another message's heading, in the
+// conversation and as a row of its own in the history; and chat windows still open when the
+// program ended stored nothing of their conversations.
+TEST(MainEvents, MendZeroBytesAndLoneLineFeedsAreKeptWholeAndOpenChatsAreStoredAtExit) {
+  World w("127.0.0.51");
+  auto a = w.NewSide();
+  ASSERT_NE(a->LogIn("10001"), nullptr);
+  w.server.CustomerArrives(10001, 555);
+  w.server.CustomerArrives(10001, 556);
+  ASSERT_TRUE(WaitFor([&] { return a->Customers().size() == 2; }));
+  const std::string forged = "咨询客户10086  2026-01-01 08:00:00";
+  w.server.CustomerMessage(10001, 555, std::string("零前") + '\0' + "零后");
+  w.server.CustomerMessage(10001, 556, "一行\n" + forged + "\n三行");
+  testing_support::PumpFor(500);
+  a->HotKey();
+  HWND zero = a->ChatWindow("与咨询客户555交流中"), feeds = a->ChatWindow("与咨询客户556交流中");
+  ASSERT_NE(zero, nullptr);
+  ASSERT_NE(feeds, nullptr);
+  EXPECT_TRUE(WaitFor([&] { return Has(Side::Conversation(zero), "    零前 零后"); })) << Side::Conversation(zero);
+  EXPECT_TRUE(WaitFor([&] { return Has(Side::Conversation(feeds), "    三行"); })) << Side::Conversation(feeds);
+  EXPECT_TRUE(Has(Side::Conversation(feeds), "    " + forged)) << Side::Conversation(feeds);
+  std::string record = a->Record();
+  EXPECT_TRUE(Has(record, "    零前 零后\r\n咨询客户556  ")) << record;
+  EXPECT_TRUE(Has(record, "    " + forged + "\r\n    三行")) << record;
+
+  // Ended with both windows open.
+  std::string day = a->app.File("HistoryLog\\" + dt::DateToStr(dt::Now()) + ".txt");
+  a->Quit();
+  std::string saved = sys::ReadFileBytes(day);
+  EXPECT_TRUE(Has(saved, "    零前 零后\r\n咨询客户556  ")) << saved;
+  EXPECT_TRUE(Has(saved, "\r\n    一行\r\n    " + forged + "\r\n    三行\r\n")) << saved;
+  // Each conversation once: its heading and its lines.
+  std::vector<std::string> first = StoredHistory(a->app, "555"), second = StoredHistory(a->app, "556");
+  ASSERT_EQ(first.size(), 2u) << Join(first, "|");
+  EXPECT_EQ(first[0].rfind("咨询客户555  ", 0), 0u) << first[0];
+  EXPECT_EQ(first[1], "    零前 零后");
+  ASSERT_EQ(second.size(), 4u) << Join(second, "|");
+  EXPECT_EQ(second[0].rfind("咨询客户556  ", 0), 0u) << second[0];
+  EXPECT_EQ(second[1], "    一行");
+  EXPECT_EQ(second[2], "    " + forged);
+  EXPECT_EQ(second[3], "    三行");
 }
 
 // A customer list that arrives in the same read as the login reply stays in view: the
@@ -517,6 +588,26 @@ int ClientWidthOf(HWND h) {
   GetClientRect(h, &r);
   return r.right;
 }
+// The left and right widths of the frame the program's own skin draws: the packed skin the
+// main window's description carries, each side part's bitmap width over its frame count.
+int SkinSideWidths() {
+  std::string d = FindFormDescription("TMainFrm");
+  size_t at = d.find("SkinPack = {");
+  if (at == std::string::npos) return -1;
+  std::string bytes;
+  int nibbles = 0, value = 0;
+  for (size_t i = at + 12; i < d.size() && d[i] != '}'; ++i) {
+    int v = isdigit((unsigned char)d[i]) ? d[i] - '0' : isxdigit((unsigned char)d[i]) ? (tolower(d[i]) - 'a' + 10) : -1;
+    if (v < 0) continue;
+    value = value * 16 + v;
+    if (++nibbles % 2 == 0) bytes.push_back((char)value), value = 0;
+  }
+  TSkinModel model;
+  if (bytes.size() < 4 || !LoadSkinModel(model, std::string_view(bytes).substr(4))) return -1;
+  if (!model.Left || !model.Right) return -1;
+  return model.Left->Bitmap.Width() / std::max(model.Left->FrameCount, 1) +
+         model.Right->Bitmap.Width() / std::max(model.Right->FrameCount, 1);
+}
 // The skin engine's answer to its query message: 1 for a window it skins.
 bool Skinned(HWND h) { return SendMessageA(h, 0x3504, 0, 0) == 1; }
 // The process's hint window while it shows, or nullptr.
@@ -549,7 +640,10 @@ TEST(MainEvents, AChatWindowOpenedByAMessageIsNarrowUntilItsHistoryIsShown) {
   RECT frame{0, 0, 0, 0};
   AdjustWindowRectEx(&frame, WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, FALSE, 0);
   EXPECT_EQ(ClientWidthOf(chat), 378 - (frame.right - frame.left));
-  EXPECT_LT(WidthOf(chat), 400);
+  // The skin's size adjustment: that client width kept, the skin's own frame around it.
+  const int sides = SkinSideWidths();
+  ASSERT_GT(sides, 0);
+  EXPECT_EQ(WidthOf(chat), 378 - (frame.right - frame.left) + sides) << "skin sides " << sides;
 
   HWND history = FindChildByText(chat, "Button", "历史记录");
   ASSERT_NE(history, nullptr);

@@ -239,15 +239,13 @@ TEST_F(MainHandlersTest, ReceivedMessagesEachGetABlockOfTheirOwn) {
   chat(0, 1, BuildFormattedText(10, "宋体", 0xFF, "在线的话"), " 10002 ");
   chat(1, 1, BuildFormattedText(10, "宋体", 0xFF, "存下的话"), "10002");
   chat(0, 0, BuildCustomerFormattedText(9, "Arial", "255", "客户"), "555");
-  // Oversized and malformed ones change nothing.
-  chat(0, 1, BuildFormattedText(10, "宋体", 0, std::string(kMessageBlockCapacity, 'x')), "10002");
+  // Malformed ones change nothing.
   Hand(proto::ChatMsg, std::string("\x00\x00\x01\xFF\xFF\x00\x00", 7));
   Hand(proto::CustomerOffLineMsg, stub::WaitingMessagesBody(0, {{"等着的话", "888", sent}}));
   Hand(proto::CustomerOffLineMsg, std::string("\x00\x05", 2) + std::string(538, 'z'));
 
   ASSERT_EQ(Users().ReceiveMsgList.size(), 4u);
-  EXPECT_NE(Log().find("消息块超出长度OnReceiveChatMsg"), std::string::npos);
-  EXPECT_EQ(played_.played, std::vector<std::string>(4, "Audio.wav"));
+  EXPECT_EQ(played_.played, std::vector<std::string>(3, "Audio.wav"));
   EXPECT_TRUE(frm_->TrayNotifyIcon->CycleIcons());
   struct Want {
     std::string sender, name, text;
@@ -316,6 +314,50 @@ TEST_F(MainHandlersTest, MendEveryLineOfACustomersTextIsIndentedInTheRecord) {
   EXPECT_EQ(got[1], "    你好");
   EXPECT_EQ(got[2], "    " + forged);
   EXPECT_EQ(got[3], "    第三句");
+}
+
+// Mend: a message whose text did not fit the 10000-byte block was only logged, neither shown
+// nor queued. It is cut on a character boundary, says so, and goes its usual way.
+TEST_F(MainHandlersTest, MendAMessageLongerThanTheBlockIsShownAndQueuedCut) {
+  Users().AddEnterpriseFriend(FriendOf(10002, 1));
+  std::string longText;
+  while (longText.size() < kMessageBlockCapacity) longText += "长话";
+  struct Case {
+    const char* what;
+    std::string formatted, sender;
+    bool isFriend;
+  } cases[] = {
+      {"friend", BuildFormattedText(10, "宋体", 0xFF, longText), "10002", true},
+      // An odd start moves every character boundary by one byte.
+      {"customer", BuildCustomerFormattedText(9, "Arial", "255", "a" + longText), "555", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Users().ReceiveMsgList.clear();
+    Hand(proto::ChatMsg, stub::ChatBody(0, c.isFriend ? 1 : 0, c.formatted, c.sender, dt::Now()));
+    ASSERT_EQ(Users().ReceiveMsgList.size(), 1u);
+    EXPECT_LE(Users().ReceiveMsgList[0].Text.size(), kMessageBlockCapacity);
+    TMessageBlock b = WaitingBlock(0);
+    auto t = ReadBlockText(b);
+    ASSERT_TRUE(t);
+    const std::string notice = kCutNotice;
+    ASSERT_GT(t->Text.size(), notice.size());
+    EXPECT_EQ(t->Text.substr(t->Text.size() - notice.size()), notice);
+    std::string kept = t->Text.substr(0, t->Text.size() - notice.size());
+    const std::string original = c.isFriend ? longText : "a" + longText;
+    EXPECT_GT(kept.size(), kMessageBlockCapacity - 200);
+    EXPECT_EQ(original.compare(0, kept.size(), kept), 0);
+    EXPECT_EQ(kept.size() % 2, c.isFriend ? 0u : 1u) << "cut inside a character";
+    // Opened, the window shows the text to its cut and the notice.
+    frm_->FlashTrayHasMsg();
+    auto* chat = dynamic_cast<TChatFrm*>(chat_windows::Find(c.sender, c.isFriend));
+    ASSERT_NE(chat, nullptr);
+    std::string shown = chat->yReceiveContent->Text();
+    EXPECT_NE(shown.find(kept.substr(kept.size() - 40) + notice), std::string::npos);
+    if (!c.isFriend) {
+      EXPECT_NE(frm_->yMemoReceive->Text().find(notice), std::string::npos);
+    }
+  }
 }
 
 // Mend: a run that loaded one day's record and ended after midnight saved the whole record

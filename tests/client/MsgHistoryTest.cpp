@@ -49,3 +49,20 @@ TEST_F(MsgHistoryTest, ShowsOfflineCustomerEntriesLastFirstAndLeavesTheRest) {
   EXPECT_EQ(f->Caption(), "离线留言信息");
   EXPECT_EQ(list->ColumnCount(), 4);
 }
+
+// Mend: an entry broke into rows at carriage returns only, so a lone line feed stayed inside
+// a row and started a line of its own, without heading, in the record the rows go to.
+TEST_F(MsgHistoryTest, MendEveryLineBreakOfAnEntryStartsARow) {
+  TDateTime t = dt::EncodeDate(2026, 3, 1);
+  auto& waiting = ServiceClient->UserManager->ReceiveMsgList;
+  waiting = {Entry("777", "甲\n乙\r\n丙\r丁", t, 1, 0)};
+  TOwned<TMsgHistoryFrm> f(CreateForm<TMsgHistoryFrm>(nullptr));
+  f->Show();
+  TListView* list = f->yListHistory;
+  ASSERT_EQ(list->Count(), 4);
+  const char* lines[] = {"甲", "乙", "丙", "丁"};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(list->Items(i)->Caption(), "1") << i;
+    EXPECT_EQ(list->Items(i)->SubItem(1), lines[i]) << i;
+  }
+}

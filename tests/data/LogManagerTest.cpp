@@ -70,3 +70,28 @@ TEST(HistoryFiles, MendAFolderEndingInABackslashTrailByteIsMade) {
   log.SaveHis(Lines({"你好"}), "2026-01-05.txt");
   EXPECT_EQ(datatest::ReadBytes(dir.File("记录淺\\禱\\2026-01-05.txt")), "你好\r\n");
 }
+
+// Mend: a file whose last line had no line break (a crash cut it, or it was edited by hand)
+// got the first appended line glued onto that line, where it read as part of the last message.
+TEST(HistoryFiles, MendAnAppendStartsOnALineOfItsOwn) {
+  testing_support::TempDir dir;
+  TLog log(dir.File("HistoryLog"));
+  struct Case {
+    const char* what;
+    std::string before, after;
+  } cases[] = {
+      {"cut last line", "    上一句", "    上一句\r\n咨询客户555\r\n"},
+      {"lone CR", "    上一句\r", "    上一句\r咨询客户555\r\n"},
+      {"lone LF", "    上一句\n", "    上一句\n咨询客户555\r\n"},
+      {"empty file", "", "咨询客户555\r\n"},
+  };
+  for (const Case& c : cases) {
+    datatest::WriteBytes(log.Path() + "d.txt", c.before);
+    log.SaveHis(Lines({"咨询客户555"}), "d.txt");
+    EXPECT_EQ(datatest::ReadBytes(log.Path() + "d.txt"), c.after) << c.what;
+  }
+  // Nothing to add still leaves such a file as it is.
+  datatest::WriteBytes(log.Path() + "d.txt", "    上一句");
+  log.SaveHis(Lines({}), "d.txt");
+  EXPECT_EQ(datatest::ReadBytes(log.Path() + "d.txt"), "    上一句");
+}

@@ -64,8 +64,10 @@ struct ScriptedDialogs : seams::IDialogs {
 // Records shell opens and process starts instead of performing them.
 struct RecordingShell : seams::IShell {
   std::vector<std::pair<std::string, std::string>> opened, started;
-  bool Open(const std::string& target, const std::string& params) override {
+  std::vector<void*> owners;  // the owner window of each open
+  bool Open(const std::string& target, const std::string& params, void* owner = nullptr) override {
     opened.emplace_back(target, params);
+    owners.push_back(owner);
     return true;
   }
   bool StartProcess(const std::string& program, const std::string& params) override {

@@ -59,6 +59,10 @@ class MainDomainTest : public WebToolsWorld {
   std::unique_ptr<TMainFrm> frm_;
 };
 
+// The days are counted from today's date, not from the present moment: counted from now, the
+// count of a future expiry would hang on the time of day (tomorrow would be 0 days, and one day
+// past the window would still be inside it, at any hour but midnight). The rows marked
+// "mended" are those where the two counts differ.
 TEST_F(MainDomainTest, ReminderWithinTheWindowOfDaysOnly) {
   struct Case {
     const char* what;
@@ -69,8 +73,8 @@ TEST_F(MainDomainTest, ReminderWithinTheWindowOfDaysOnly) {
   } cases[] = {
       {"reminders off", 0, 5, false, ""},
       {"exactly the reminder days away", 10, 10, true, ""},
-      {"one day further", 10, 11, false, ""},
-      {"tomorrow", 10, 1, true, ""},
+      {"mended: one day further, counted from today's date", 10, 11, false, ""},
+      {"mended: tomorrow, counted from today's date", 10, 1, true, ""},
       {"today", 10, 0, false, ""},
       {"expired 5 days ago, 30 reminder days", 30, -5, true, ""},
       {"expired exactly the reminder days ago", 10, -10, true, ""},

@@ -232,12 +232,17 @@ TEST(NetParseTags, LinksCountedInternalOrExternal) {
   }
 }
 
-TEST(NetParseTags, PicturesCountedWithAndWithoutAlt) {
+// Mend: a picture was counted from an href to the line's last quote, so a picture without a
+// link on its line was not counted at all and a line counted one picture at most. Each <img>
+// tag is counted by its own ALT attribute; the rows with an href agree with the old rule.
+TEST(NetParseTags, MendPicturesAreCountedByTheirOwnTagsWithAndWithoutAlt) {
   struct Case {
     const char* what;
     std::string page;
     int withAlt, withoutAlt;
   } cases[] = {
+      {"mended: a picture without a link on its line", "<p><img src=\"a.gif\" alt=\"产品\"></p>\r\n", 1, 0},
+      {"mended: two pictures on one line", "<img src=\"a.gif\"><img src=\"b.gif\" alt=\"图\">\r\n", 1, 1},
       {"an href, then an empty quoted ALT and a later quote", "<a href=\"/p.html\"><img src=\"a.gif\" alt=\"\" title=\"t\"></a>\r\n",
        0, 1},
       {"a non-empty quoted ALT", "<a href=\"/p.html\"><img src=\"a.gif\" alt=\"产品\"></a>\r\n", 1, 0},
@@ -278,7 +283,7 @@ TEST_F(NetParseTest, NormalisingUpperCasesAsciiOnlyAndBlanksNulBytes) {
     original[original.find('\0')] = ' ';
     original[original.find('\0')] = ' ';
     for (size_t from = 0; from < original.size(); ++from)
-      ASSERT_EQ(p.LowerCase.Restore(std::string_view(p.PageText).substr(from), from), original.substr(from))
+      ASSERT_EQ(p.LowerCase.Restore(std::string_view(p.PageText()).substr(from), from), original.substr(from))
           << shift << " " << from;
   }
 }
@@ -300,6 +305,21 @@ std::vector<std::pair<std::string, TColor>> ReportOf(TNetParse& p) {
   }
   if (!lines.empty() && lines.back().first.empty()) lines.pop_back();
   return lines;
+}
+
+// Mend: a NUL right after a GBK lead byte was taken for the character's second byte and kept,
+// so the report's line ended there: the tag's rest and its line break were lost.
+TEST_F(NetParseTest, MendANulAfterALeadByteIsBlankedAndTheReportLineIsWhole) {
+  TNetParse p(0);
+  p.PageStream = std::string("<title>\xD6") + '\0' + "abc</title>\r\n";
+  p.LoadPageText();
+  EXPECT_EQ(p.NormalizePage(), "<TITLE>\xD6 ABC</TITLE>\r\n");
+  p.Parse();
+  EXPECT_EQ(p.TitleTag, "<TITLE>\xD6 ABC</TITLE>");
+  auto report = ReportOf(p);
+  ASSERT_GE(report.size(), 2u);
+  EXPECT_EQ(report[0].first.substr(report[0].first.size() - 11), "ABC</TITLE>");
+  EXPECT_EQ(report[1].first.rfind("提示：网页标题字符数量为", 0), 0u) << report[1].first;
 }
 
 TEST_F(NetParseTest, ReportLinesAndColours) {
@@ -391,6 +411,13 @@ TEST_F(WhoisTest, ExpiryLineGivesTheDate) {
     EXPECT_TRUE(parser->Finished);
     EXPECT_EQ(parser->ExpireDate, c.date) << c.what;
   }
+  // The page's value went through the parser's own split.
+  stub.SetWhoisExpiry("05-mar-2027");
+  ASSERT_TRUE(parser->Lookup(Whois("example.cn"), 10000));
+  std::vector<std::string> parts;
+  for (const auto& item : parser->DateParts) parts.push_back(item.text);
+  EXPECT_EQ(parts, (std::vector<std::string>{"05", "mar", "2027"}));
+  EXPECT_EQ(parser->MonthToNumber(), "3");
 }
 
 TEST_F(WhoisTest, LookupsInARowEachGetTheirOwnDate) {

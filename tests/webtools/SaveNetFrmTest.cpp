@@ -67,13 +67,11 @@ TEST_F(SaveNetFrmTest, BackEndAddressesAddDuplicateChangeAndDelete) {
   ASSERT_EQ(Stored(0).size(), 1u);
   EXPECT_EQ(Stored(0)[0].UserPass, "pa55");
 
-  // The same name and address again: refused, one row, and what was typed is kept.
+  // The same name and address again: refused, one row (what was typed: see the mend below).
   Save({{f.yNetSiteName, "示例后台"}, {f.yNetAddress, "http://www.example.cn/admin"}, {f.yUserName, "root"},
         {f.yUserPass, "pa55"}, {f.yOkPass, "pa55"}});
   EXPECT_EQ(Boxes(), "是否新增记录?|此条记录已经存在，请重新输入");
   EXPECT_EQ(Stored(0).size(), 1u);
-  EXPECT_EQ(f.yNetSiteName->Text(), "示例后台");
-  EXPECT_EQ(f.yUserName->Text(), "root");
 
   // The checks, each stopping the click with nothing asked.
   struct Check {
@@ -129,6 +127,34 @@ TEST_F(SaveNetFrmTest, BackEndAddressesAddDuplicateChangeAndDelete) {
   EXPECT_TRUE(Stored(0).empty());
   EXPECT_EQ(f.yListNetBackUrl->Count(), 0);
   EXPECT_EQ(f.yNetSiteName->Text(), "");
+}
+
+// Mend: after any result of a save the edits were emptied, so a duplicate that was refused or
+// a save that failed lost everything the user had typed, to be typed again for a second try.
+// Such a save keeps the edits (and the caption) and still refills the list.
+TEST_F(SaveNetFrmTest, MendADuplicateOrAFailedSaveKeepsWhatWasTyped) {
+  TSaveNetFrm& f = *frm_;
+  Save({{f.yNetSiteName, "示例后台"}, {f.yNetAddress, "http://www.example.cn/admin"}, {f.yUserName, "admin"},
+        {f.yUserPass, "pa55"}, {f.yOkPass, "pa55"}});
+  ASSERT_EQ(Boxes(), "是否新增记录?|新增记录成功");
+  Save({{f.yNetSiteName, "示例后台"}, {f.yNetAddress, "http://www.example.cn/admin"}, {f.yUserName, "root"},
+        {f.yUserPass, "pa55"}, {f.yOkPass, "pa55"}});
+  EXPECT_EQ(Boxes(), "是否新增记录?|此条记录已经存在，请重新输入");
+  EXPECT_EQ(f.yNetSiteName->Text(), "示例后台");
+  EXPECT_EQ(f.yUserName->Text(), "root");
+  EXPECT_EQ(f.yUserPass->Text(), "pa55");
+  EXPECT_EQ(f.yListNetBackUrl->Count(), 1);
+
+  // A save the data layer cannot make.
+  TData* data = Data;
+  Data = nullptr;
+  Save({{f.yNetSiteName, "另一个"}, {f.yNetAddress, "http://b.example.cn"}, {f.yUserName, "u"}, {f.yUserPass, "p"},
+        {f.yOkPass, "p"}});
+  Data = data;
+  EXPECT_EQ(Boxes(), "是否新增记录?|新增记录出错，请重试");
+  EXPECT_EQ(f.yNetSiteName->Text(), "另一个");
+  EXPECT_EQ(f.yNetAddress->Text(), "http://b.example.cn");
+  EXPECT_EQ(f.btnNewAdd->Caption(), "新增");
 }
 
 TEST_F(SaveNetFrmTest, EachPageAddsTakesChangesAndDeletesItsOwnRows) {
@@ -217,6 +243,8 @@ TEST_F(SaveNetFrmTest, CommonAddressesStoreNoAccountAndOpenAsWebAddresses) {
     f.btnNetUrl->Click();
     ASSERT_FALSE(shell_.opened.empty());
     EXPECT_EQ(shell_.opened.back(), std::make_pair(o.opened, std::string())) << o.typed;
+    // Owned by this window.
+    EXPECT_EQ(shell_.owners.back(), static_cast<void*>(f.Handle())) << o.typed;
   }
   EXPECT_TRUE(shell_.started.empty()) << "never a command line";
   dialogs_.calls.clear();

@@ -48,8 +48,8 @@ class StyleLabelTest : public ::testing::Test {
 };
 
 struct FailingShell : RecordingShell {
-  bool Open(const std::string& target, const std::string& params) override {
-    RecordingShell::Open(target, params);
+  bool Open(const std::string& target, const std::string& params, void* owner = nullptr) override {
+    RecordingShell::Open(target, params, owner);
     return false;
   }
 };
