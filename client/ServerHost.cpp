@@ -21,7 +21,13 @@ constexpr int kDefaultHintDays = 30;
 TData* Db() { return ServiceClient && ServiceClient->DataModule ? ServiceClient->DataModule : Data; }
 }  // namespace
 
+TfrmServerHost* frmServerHost = nullptr;
+
 TfrmServerHost::TfrmServerHost(TComponent* owner) : TForm(owner) {}
+
+TfrmServerHost::~TfrmServerHost() {
+  if (frmServerHost == this) frmServerHost = nullptr;
+}
 
 TPublishedTable TfrmServerHost::Published() {
   using F = TfrmServerHost;

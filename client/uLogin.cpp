@@ -54,7 +54,11 @@ void RefusedLogin(const std::string& reason, const std::string& logLine) {
 
 TLoginFrm::TLoginFrm(TComponent* owner) : TForm(owner) {}
 
-TLoginFrm::~TLoginFrm() = default;
+TLoginFrm* LoginFrm = nullptr;
+
+TLoginFrm::~TLoginFrm() {
+  if (LoginFrm == this) LoginFrm = nullptr;
+}
 
 void TLoginFrm::BeforeDestruction() {
   // A late connect or reply must never reach a freed window.
