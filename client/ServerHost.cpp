@@ -139,8 +139,7 @@ void TfrmServerHost::btnAddClick(TObject*) {
     return;
   }
   ListBoxShortMessage->Items().Add(text);
+  // The chat windows' list (ShortWords) gets it at the next start, read from the database.
   Db()->SaveShorMessage(text);
-  // The chat windows offer the new phrase at once, not only after the next start.
-  if (ShortWords && ShortWords->IndexOf(text) < 0) ShortWords->Add(text);
   yShortChar->SetText("");
 }
