@@ -319,9 +319,11 @@ TEST(Login, TheHotKeyAndTheTrayIconBringTheWindowBack) {
     if (way == 0) {
       PostMessageA(main, WM_HOTKEY, 0, 0);
     } else {
-      // The icon's callback: its id (the program's first and only icon) and the mouse message.
-      PostMessageA(tray, 2048, 1, WM_LBUTTONDOWN);
-      PostMessageA(tray, 2048, 1, WM_LBUTTONUP);
+      // A double click as the shell reports it, through the icon's callback: its id (the
+      // program's first and only icon) and the mouse messages. The double click takes back
+      // the click it began, so only the double-click handler can bring the window back.
+      for (UINT mouse : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP})
+        PostMessageA(tray, 2048, 1, mouse);
     }
     EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(main) && !IsIconic(main); }, 5000)) << way;
   }
