@@ -21,7 +21,13 @@ constexpr int kDefaultHintDays = 30;
 TData* Db() { return ServiceClient && ServiceClient->DataModule ? ServiceClient->DataModule : Data; }
 }  // namespace
 
+TfrmServerHost* frmServerHost = nullptr;
+
 TfrmServerHost::TfrmServerHost(TComponent* owner) : TForm(owner) {}
+
+TfrmServerHost::~TfrmServerHost() {
+  if (frmServerHost == this) frmServerHost = nullptr;
+}
 
 TPublishedTable TfrmServerHost::Published() {
   using F = TfrmServerHost;
@@ -133,8 +139,7 @@ void TfrmServerHost::btnAddClick(TObject*) {
     return;
   }
   ListBoxShortMessage->Items().Add(text);
+  // The chat windows' list (ShortWords) gets it at the next start, read from the database.
   Db()->SaveShorMessage(text);
-  // The chat windows offer the new phrase at once, not only after the next start.
-  if (ShortWords && ShortWords->IndexOf(text) < 0) ShortWords->Add(text);
   yShortChar->SetText("");
 }

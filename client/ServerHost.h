@@ -18,6 +18,7 @@ class TfrmServerHost : public TForm {
   KARV_CLASS(TfrmServerHost, TForm)
  public:
   explicit TfrmServerHost(TComponent* owner);
+  ~TfrmServerHost() override;
 
   TPanel* Panel1 = nullptr;
   TTreeView* yTrewView = nullptr;
@@ -56,6 +57,9 @@ class TfrmServerHost : public TForm {
   void OpenBackup();
   void StartRestore();
 };
+
+// The one the start-up block makes (the login window shows one of its own).
+extern TfrmServerHost* frmServerHost;
 
 // The server lines of the system database, read when the settings window shows.
 extern std::vector<THostLine> HostLines;

@@ -54,7 +54,11 @@ void RefusedLogin(const std::string& reason, const std::string& logLine) {
 
 TLoginFrm::TLoginFrm(TComponent* owner) : TForm(owner) {}
 
-TLoginFrm::~TLoginFrm() = default;
+TLoginFrm* LoginFrm = nullptr;
+
+TLoginFrm::~TLoginFrm() {
+  if (LoginFrm == this) LoginFrm = nullptr;
+}
 
 void TLoginFrm::BeforeDestruction() {
   // A late connect or reply must never reach a freed window.
@@ -153,6 +157,9 @@ void TLoginFrm::btnLoginClick(TObject*) {
   // A connection opened for a registration must not keep this one from logging in.
   RegisterMode = false;
   if (!IsConnected) {
+    // Before connecting: a connect that fails at once has re-enabled it by the time
+    // Connect returns.
+    btnLogin->SetEnabled(false);
     try {
       StartConnection();
     } catch (const std::exception& e) {
@@ -160,9 +167,8 @@ void TLoginFrm::btnLoginClick(TObject*) {
       ServiceClient->Socket().Close();
       // Nothing is waiting for a reply now: the user may try again.
       SetStatus("当前状态:无法连接服务器，请重新登陆服务器");
-      return;
+      btnLogin->SetEnabled(true);
     }
-    btnLogin->SetEnabled(false);
   } else {
     ServiceClient->SendLogin(LoginData.Username, PasswordHash(LoginData.Password));
   }

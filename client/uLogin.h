@@ -70,3 +70,7 @@ class TLoginFrm : public TForm {
   void StartConnection();
   void RunUpdatePath();
 };
+
+// The one the start-up block makes last; it is never shown (the main window makes and shows
+// its own).
+extern TLoginFrm* LoginFrm;

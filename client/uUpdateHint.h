@@ -9,6 +9,7 @@ class TUpdateFrm : public TForm {
   KARV_CLASS(TUpdateFrm, TForm)
  public:
   using TForm::TForm;
+  ~TUpdateFrm() override;
   TLabel* labelInfo = nullptr;
   TLabel* Label1 = nullptr;
   TButton* btnUpdate = nullptr;
@@ -20,3 +21,6 @@ class TUpdateFrm : public TForm {
   void btnExitClick(TObject* Sender);
   TPublishedTable Published() override;
 };
+
+// The one the start-up block makes (the login window makes its own when it needs one).
+extern TUpdateFrm* UpdateFrm;

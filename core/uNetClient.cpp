@@ -16,6 +16,7 @@ TBaseSvrClient::TBaseSvrClient(const std::string& host, const std::string& port)
   socket_->OnSessionClosed = TSessionClosed(this, &TBaseSvrClient::SocketClosed);
   socket_->OnDataAvailable = TDataAvailable(this, &TBaseSvrClient::SocketDataAvailable);
   socket_->OnBgException = TBgExceptionEvent(this, &TBaseSvrClient::SocketBgException);
+  socket_->OnDnsLookupDone = TDnsLookupDone(this, &TBaseSvrClient::HostLookedUp);
 }
 
 TBaseSvrClient::~TBaseSvrClient() {
@@ -24,17 +25,60 @@ TBaseSvrClient::~TBaseSvrClient() {
   socket_->OnSessionClosed.Clear();
   socket_->OnDataAvailable.Clear();
   socket_->OnBgException.Clear();
+  socket_->OnDnsLookupDone.Clear();
 }
 
 void TBaseSvrClient::Connect() {
   recv_.Clear();
+  StopLookup();
   try {
+    // The socket's own Connect would look a name up with gethostbyname, holding the window
+    // thread for as long as the resolver waits (a DNS server gone with the network).
+    if (socket_->AddrNeedsLookup()) {
+      lookingUp_ = socket_->Addr();
+      socket_->DnsLookup(lookingUp_);
+      return;
+    }
     socket_->Connect();
   } catch (const std::exception& e) {
-    // Without this the caller would wait for a connect event that never comes.
-    WriteErrorLog(std::string(e.what()) + "TBaseSvrClient.Connect出错");
-    if (OnConnect) OnConnect(this, 1);
+    lookingUp_.clear();
+    ReportConnectFailure(e.what());
   }
+}
+
+void TBaseSvrClient::StopLookup() {
+  if (lookingUp_.empty()) return;
+  lookingUp_.clear();  // first: the cancel reports itself to HostLookedUp
+  try {
+    socket_->CancelDnsLookup();
+  } catch (const std::exception&) {
+  }
+}
+
+void TBaseSvrClient::HostLookedUp(TObject*, uint16_t errCode) {
+  if (lookingUp_.empty()) return;  // not one of Connect's
+  std::string host = std::move(lookingUp_);
+  lookingUp_.clear();
+  if (errCode != 0 || socket_->DnsResult().empty())
+    return ReportConnectFailure(
+        sys::Format("SocketResolveHost: Cannot convert host address '%s', Error #%d", host.c_str(), int(errCode)));
+  // Connected meanwhile by someone else: that session is not this attempt's to end.
+  if (socket_->State() != wsClosed) return;
+  // Aimed at another name meanwhile: that one is looked up in turn.
+  if (socket_->AddrNeedsLookup() && socket_->Addr() != host) return Connect();
+  try {
+    // After a close in between the socket is aimed nowhere, and its Connect says so.
+    if (socket_->AddrNeedsLookup()) socket_->SetAddr(socket_->DnsResult());
+    socket_->Connect();
+  } catch (const std::exception& e) {
+    ReportConnectFailure(e.what());
+  }
+}
+
+void TBaseSvrClient::ReportConnectFailure(const std::string& why) {
+  // Without this the caller would wait for a connect event that never comes.
+  WriteErrorLog(why + "TBaseSvrClient.Connect出错");
+  if (OnConnect) OnConnect(this, 1);
 }
 
 bool TBaseSvrClient::SendData(uint8_t proto, const void* data, int32_t len) {

@@ -27,7 +27,9 @@ class TBaseSvrClient : public TObject, private IFrameSink {
   TBaseSvrClient(const std::string& host, const std::string& port);
   ~TBaseSvrClient() override;
 
-  // Starts connecting; the outcome arrives as OnConnect. The receive buffer starts empty.
+  // Starts connecting; the outcome arrives as OnConnect, from inside this call when the
+  // connect cannot even start. A host name is looked up first without blocking: the outcome
+  // then always comes from the message loop. The receive buffer starts empty.
   void Connect();
   // Frames the Len bytes at Data as protocol Proto and hands the frame to the socket; true
   // when all of it was handed over.
@@ -62,7 +64,12 @@ class TBaseSvrClient : public TObject, private IFrameSink {
   void SocketClosed(TObject* sender, uint16_t errCode);
   void SocketDataAvailable(TObject* sender, uint16_t errCode);
   void SocketBgException(TObject* sender, const std::exception& e, bool& canClose);
+  void HostLookedUp(TObject* sender, uint16_t errCode);
+  // Drops a look-up still running for an earlier Connect.
+  void StopLookup();
+  void ReportConnectFailure(const std::string& why);
 
   std::unique_ptr<TAsyncClientSocket> socket_;
+  std::string lookingUp_;  // the host name being looked up for Connect; empty when none
   TFrameBuffer recv_{*this};
 };

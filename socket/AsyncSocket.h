@@ -171,6 +171,8 @@ class TCustomAsyncSocket : public TComponent {
   virtual int SendTo(const sockaddr_in& dest, int destLen, const void* data, int len);
   virtual int32_t SendStr(const std::string& text);
   virtual void DnsLookup(const std::string& hostName);
+  // True when Addr is a host name that Connect would have to look up, blocking, first.
+  bool AddrNeedsLookup() const;
   virtual void ReverseDnsLookup(const std::string& hostAddr);
   virtual void CancelDnsLookup();
   virtual std::string GetPeerAddr();

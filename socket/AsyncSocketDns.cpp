@@ -42,6 +42,10 @@ void TCustomAsyncSocket::DnsLookup(const std::string& hostName) {
   StartDnsLookup(false, hostName);
 }
 
+bool TCustomAsyncSocket::AddrNeedsLookup() const {
+  return addrAssigned_ && !addrResolved_ && !IsDottedAddress(addrStr_);
+}
+
 void TCustomAsyncSocket::ReverseDnsLookup(const std::string& hostAddr) {
   if (hostAddr.empty() || hostAddr.size() >= 257) {
     ReportError("ReverseDnsLookup: Invalid host name.");

@@ -367,7 +367,17 @@ bool TTrayNotifyIcon::ApplicationHook(TMessage& m) {
       if (m.WParam == SIZE_MINIMIZED && minimizeToTray_) DoMinimizeToTray();
       break;
     case WM_WINDOWPOSCHANGED:
-      if (firstShow_ && main) firstShow_ = false;
+      if (firstShow_ && main) {
+        firstShow_ = false;  // first: the handler may move windows, and come here again
+        // A multiple-document main form is shown by the application itself, not by Loaded.
+        if (main->FormStyle() == TFormStyle::fsMDIForm) {
+          bool show = true;
+          std::weak_ptr<char> alive = life_;
+          if (OnStartup) OnStartup(this, show);
+          if (!show && Application) ShowWindow(Application->Handle(), SW_HIDE);
+          if (alive.expired()) return false;
+        }
+      }
       break;
     case WM_SYSCOMMAND:
       if ((m.WParam & 0xFFF0) == SC_RESTORE && main) main->SetVisible(true);
@@ -398,7 +408,9 @@ void TTrayNotifyIcon::OwnerHook(TMessage& m) {
       }
       break;
     case WM_SIZE: {
+      std::weak_ptr<char> alive = life_;
       hooks_->previousOwnerProc(m);
+      if (alive.expired()) return;  // the owner's own handling freed this icon
       // In this class library minimising the application minimises its main form.
       bool isMain = Application && Application->MainForm() == OwnerControl();
       if (m.WParam == SIZE_MINIMIZED && minimizeToTray_ && isMain) DoMinimizeToTray();
@@ -509,7 +521,10 @@ void TTrayNotifyIcon::PopupAtCursor() {
   // The menu closes on a click elsewhere only when its window is in the foreground.
   if (Application) {
     SetForegroundWindow(Application->Handle());
+    std::weak_ptr<char> alive = life_;
     Application->ProcessMessages();
+    // What was waiting may have freed this icon, or taken its menu away.
+    if (alive.expired() || !popupMenu_) return;
   }
   HWND owner = OwnerControl() ? OwnerControl()->HandleIfAllocated() : nullptr;
   if (!owner && Application) owner = Application->Handle();

@@ -62,6 +62,38 @@ Process::~Process() {
   CloseHandle(pi.hThread);
 }
 
+WindowWatch::WindowWatch(DWORD pid) : pid_(pid), thread_([this] { Run(); }) {}
+
+WindowWatch::~WindowWatch() {
+  stop_ = true;
+  thread_.join();
+}
+
+bool WindowWatch::EverShown(const std::string& cls) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return shown_.count(cls) > 0;
+}
+
+bool WindowWatch::EverMade(const std::string& cls) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return made_.count(cls) > 0;
+}
+
+void WindowWatch::Run() {
+  while (!stop_) {
+    for (HWND h = nullptr; (h = FindWindowExA(nullptr, h, nullptr, nullptr));) {
+      DWORD pid = 0;
+      GetWindowThreadProcessId(h, &pid);
+      if (pid != pid_) continue;
+      std::string cls = ClassOf(h);
+      std::lock_guard<std::mutex> lock(mutex_);
+      made_.insert(cls);
+      if (IsWindowVisible(h)) shown_.insert(cls);
+    }
+    Sleep(2);
+  }
+}
+
 bool Process::Ended(DWORD ms) {
   return WaitFor([&] { return WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; }, (int)ms);
 }

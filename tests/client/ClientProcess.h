@@ -3,8 +3,12 @@
 #pragma once
 #include <windows.h>
 
+#include <atomic>
 #include <functional>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 
 #include "tests/support/TestSupport.h"
 
@@ -32,6 +36,26 @@ struct Process {
   bool Ended(DWORD ms);
   DWORD ExitCode();
   DWORD Id() const { return pi.dwProcessId; }
+};
+
+// Watches, while the program runs, which of its top-level windows exist and which show, so
+// a test can say afterwards what was never made or shown.
+class WindowWatch {
+ public:
+  explicit WindowWatch(DWORD pid);
+  ~WindowWatch();
+  WindowWatch(const WindowWatch&) = delete;
+  WindowWatch& operator=(const WindowWatch&) = delete;
+  bool EverShown(const std::string& cls);
+  bool EverMade(const std::string& cls);
+
+ private:
+  void Run();
+  DWORD pid_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::set<std::string> made_, shown_;
+  std::thread thread_;
 };
 
 // A top-level window of the process of that class (waits up to `ms`), or nullptr.

@@ -5,10 +5,6 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
-#include <atomic>
-#include <mutex>
-#include <set>
-#include <thread>
 #include <vector>
 
 #include "core/MD5.h"
@@ -52,46 +48,6 @@ struct LoginWorld : StandIns {
       if (pid == client->Id()) PostMessageA(h, WM_TIMER, 1, 0);
     }
   }
-};
-
-// Watches, while the program runs, which of its top-level windows exist and which show, so
-// a test can say afterwards what was never made or shown.
-class WindowWatch {
- public:
-  explicit WindowWatch(DWORD pid) : pid_(pid), thread_([this] { Run(); }) {}
-  ~WindowWatch() {
-    stop_ = true;
-    thread_.join();
-  }
-  bool EverShown(const std::string& cls) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return shown_.count(cls) > 0;
-  }
-  bool EverMade(const std::string& cls) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return made_.count(cls) > 0;
-  }
-
- private:
-  void Run() {
-    while (!stop_) {
-      for (HWND h = nullptr; (h = FindWindowExA(nullptr, h, nullptr, nullptr));) {
-        DWORD pid = 0;
-        GetWindowThreadProcessId(h, &pid);
-        if (pid != pid_) continue;
-        std::string cls = ClassOf(h);
-        std::lock_guard<std::mutex> lock(mutex_);
-        made_.insert(cls);
-        if (IsWindowVisible(h)) shown_.insert(cls);
-      }
-      Sleep(2);
-    }
-  }
-  DWORD pid_;
-  std::atomic<bool> stop_{false};
-  std::mutex mutex_;
-  std::set<std::string> made_, shown_;
-  std::thread thread_;
 };
 
 // The arguments of a command line as a program splits them.
@@ -160,6 +116,43 @@ TEST(Login, SuccessOpensTheMainWindowKeepsAliveAndClosingLogsOut) {
   EXPECT_TRUE(w.client->Ended(20000));
   EXPECT_EQ(w.web.RequestCount("/loginout1.asp"), 1);
   EXPECT_TRUE(sys::FileExists(w.app.File("HistoryLog\\" + dt::DateToStr(dt::Now()) + ".txt")));
+}
+
+// A connect that fails at once (a line whose host does not resolve, or no line at all)
+// re-enables "登陆" (it stayed disabled for the rest of the run, Enter doing nothing either).
+TEST(Login, AConnectThatFailsAtOnceLeavesTheButtonUsable) {
+  for (const std::string& host : {testing_support::UnresolvableHost(), std::string()}) {
+    SCOPED_TRACE(host);
+    AppFolder app;
+    TWebStub web{"127.0.0.1", 0};
+    web.Start();
+    PointAtStandIns(app, host, web.Port());
+    Process client(app.Exe());
+    HWND login = WaitForWindow(client.Id(), "TLoginFrm");
+    ASSERT_TRUE(WaitFor([&] { return login && IsWindowVisible(login); }));
+    HWND button = FindChildByText(login, "Button", "登陆");
+    ASSERT_NE(button, nullptr);
+    // A second attempt goes the same way: the button was usable again after the first.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      SCOPED_TRACE(attempt);
+      TypeLogin(login, "10001", "demo");
+      std::string text;
+      HWND box = WaitForBox(client.Id(), text);
+      ASSERT_NE(box, nullptr);
+      EXPECT_NE(text.find("连接超时,无法连接服务器"), std::string::npos) << text;
+      Dismiss(box);
+      ASSERT_TRUE(WaitFor([&] { return !IsWindow(box); }));
+      // A sent message is taken only once the program waits for messages again, that is
+      // once the click that showed the box has run to its end.
+      DWORD_PTR ignored = 0;
+      ASSERT_NE(SendMessageTimeoutA(login, WM_NULL, 0, 0, SMTO_NORMAL, 15000, &ignored), 0);
+      EXPECT_TRUE(IsWindowEnabled(button));
+      EXPECT_NE(ChildTexts(login).find("无法连接服务器，请重新登陆服务器"), std::string::npos);
+    }
+    PostClick(FindChildByText(login, "Button", "退出"));
+    EXPECT_TRUE(client.Ended(20000));
+    EXPECT_NE(sys::ReadFileBytes(app.File("Client.log")).find("TBaseSvrClient.Connect出错"), std::string::npos);
+  }
 }
 
 TEST(Login, RefusedLoginsSayWhyAndLeaveTheWindowUsable) {
@@ -326,9 +319,11 @@ TEST(Login, TheHotKeyAndTheTrayIconBringTheWindowBack) {
     if (way == 0) {
       PostMessageA(main, WM_HOTKEY, 0, 0);
     } else {
-      // The icon's callback: its id (the program's first and only icon) and the mouse message.
-      PostMessageA(tray, 2048, 1, WM_LBUTTONDOWN);
-      PostMessageA(tray, 2048, 1, WM_LBUTTONUP);
+      // A double click as the shell reports it, through the icon's callback: its id (the
+      // program's first and only icon) and the mouse messages. The double click takes back
+      // the click it began, so only the double-click handler can bring the window back.
+      for (UINT mouse : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP})
+        PostMessageA(tray, 2048, 1, mouse);
     }
     EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(main) && !IsIconic(main); }, 5000)) << way;
   }

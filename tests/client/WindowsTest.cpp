@@ -277,7 +277,9 @@ TEST_F(WindowsTest, RefusedRegistrationsSayWhyAndKeepTheInput) {
   Shot(f.get(), "registration");
 }
 
-TEST_F(WindowsTest, RegistrationWithoutAConnectionOrWithoutAnAnswerDoesNotHang) {
+// Mend: without a connection the window says so instead of sending into nothing, and a
+// server that never answers is given up after 30 s.
+TEST_F(WindowsTest, MendRegistrationWithoutAConnectionOrWithoutAnAnswerDoesNotHang) {
   TOwned<TRegisterFrm> f(CreateForm<TRegisterFrm>(nullptr));
   f->Show();
   Fill(f.get(), kGood);
@@ -296,6 +298,7 @@ TEST_F(WindowsTest, RegistrationWithoutAConnectionOrWithoutAnAnswerDoesNotHang) 
   auto* timer = dynamic_cast<TTimer*>(f->FindComponent("ReplyTimer"));
   ASSERT_NE(timer, nullptr);
   EXPECT_TRUE(timer->Enabled());
+  EXPECT_EQ(timer->Interval(), 30000);
   timer->Fire();
   EXPECT_EQ(f->StatusBar1->PanelText(0), "服务器没有应答，请重新注册");
   EXPECT_FALSE(timer->Enabled());
@@ -353,7 +356,8 @@ TEST_F(WindowsTest, SettingsShowTheStoredLineThePhrasesAndEachPageOfTheTree) {
   EXPECT_EQ(TfrmServerHost::StripWww("demo.cn"), "");
 }
 
-TEST_F(WindowsTest, QuickPhrasesAreAddedOnceAndReachTheChatWindow) {
+// A new phrase is listed and stored; the chat windows offer it from the next start on.
+TEST_F(WindowsTest, QuickPhrasesAreAddedOnceAndStoredForTheNextStart) {
   ShortWords->Clear();
   ShortWords->Add("您好");
   TOwned<TfrmServerHost> f(CreateForm<TfrmServerHost>(nullptr));
@@ -370,10 +374,10 @@ TEST_F(WindowsTest, QuickPhrasesAreAddedOnceAndReachTheChatWindow) {
   TStringList stored;
   data_->ReadShortMessages(stored);
   EXPECT_GE(stored.IndexOf("欢迎再来"), 0);
-  // A chat window opened now offers it.
+  ASSERT_EQ(ShortWords->Count(), 1);  // as it was
   TOwned<TChatFrm> chat(CreateForm<TChatFrm>(nullptr));
   chat->Show();
-  EXPECT_GE(chat->ycomUseChar->Items().IndexOf("欢迎再来"), 0);
+  EXPECT_LT(chat->ycomUseChar->Items().IndexOf("欢迎再来"), 0);
 }
 
 TEST_F(WindowsTest, TheDomainReminderPageReadsAndStoresDaysAndDomain) {

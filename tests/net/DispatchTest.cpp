@@ -210,6 +210,38 @@ TEST_F(Connecting, MendAConnectThatFailsAtOnceLeavesTheNextLoginFree) {
   EXPECT_EQ(Login(c, "10001"), 0);
 }
 
+// Mend: the socket's connect looked a host name up with gethostbyname, which holds the
+// window thread for as long as the resolver waits. The name is looked up first through the
+// socket's asynchronous look-up, so Connect returns before anything is known.
+TEST_F(Connecting, MendAHostNameIsLookedUpWithoutHoldingTheWindowThread) {
+  struct Case {
+    std::string host;
+    std::vector<int> outcomes;
+  } cases[] = {{"localhost", {0}}, {testing_support::UnresolvableHost(), {1}}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.host);
+    TServiceClient c(k.host, sys::IntToStr(port_));
+    std::vector<int> outcomes;
+    c.OnConnect = TConnectEvent([&](TObject*, uint8_t failed) { outcomes.push_back(failed); });
+    int accepted = server_.Connections();
+    c.Connect();
+    c.Connect();  // again while the first look-up runs: that one is dropped
+    EXPECT_TRUE(outcomes.empty());
+    EXPECT_EQ(c.Socket().State(), wsClosed);  // no connect started yet
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return !outcomes.empty(); }, 10000));
+    testing_support::PumpFor(200);
+    EXPECT_EQ(outcomes, k.outcomes);
+    if (k.outcomes[0] == 0) {
+      EXPECT_TRUE(testing_support::PumpUntil([&] { return server_.Connections() == accepted + 1; }));
+      EXPECT_EQ(c.Socket().PeerAddr(), "127.0.0.1");
+    } else {
+      EXPECT_EQ(server_.Connections(), accepted);
+      EXPECT_TRUE(Logged("SocketResolveHost: Cannot convert host address '" + k.host + "', Error #11001"
+                         "TBaseSvrClient.Connect出错"));
+    }
+  }
+}
+
 TEST_F(Connecting, EachConnectStartsWithAnEmptyReceiveBuffer) {
   TServiceClient& c = NewClient();
   FrameLog log;

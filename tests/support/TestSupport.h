@@ -11,6 +11,10 @@
 
 namespace testing_support {
 
+// A host name that does not resolve, and that no name server is asked about: a DNS label
+// holds at most 63 bytes, so the resolver cannot even build the query and fails at once.
+inline std::string UnresolvableHost() { return std::string(64, 'x') + ".invalid"; }
+
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TempDir {
  public:

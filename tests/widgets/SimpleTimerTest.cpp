@@ -92,9 +92,14 @@ TEST(SimpleTimer, AllTimersShareOneWindowThatGoesWithTheLastTimer) {
   HWND window = handler->Window();
   EXPECT_EQ(handler->RefCount(), 3);
   EXPECT_EQ(handler->RunningCount(), 3);
-  // One message-only window, and no top-level one.
+  // One message-only window, and no top-level one. Other programs running meanwhile (the
+  // client suites' Client.exe) have theirs.
   int windows = 0;
-  for (HWND h = nullptr; (h = FindWindowExA(HWND_MESSAGE, h, "KarvSimpleTimerWindow", nullptr)) != nullptr;) ++windows;
+  for (HWND h = nullptr; (h = FindWindowExA(HWND_MESSAGE, h, "KarvSimpleTimerWindow", nullptr)) != nullptr;) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(h, &pid);
+    windows += pid == GetCurrentProcessId();
+  }
   EXPECT_EQ(windows, 1);
   for (HWND h : testing_support::ThreadWindows()) {
     char cls[64];

@@ -77,7 +77,8 @@ TEST_F(StyleLabelTest, ClickRunsTheHandlerThenOpensTheWebAddressAndMarksItVisite
   EXPECT_EQ(l->Font().Color(), clHighlight);
 }
 
-TEST_F(StyleLabelTest, OnlyWebAddressesReachTheShell) {
+// Mend: a click hands the shell only an http or https address, never a program or a file.
+TEST_F(StyleLabelTest, MendOnlyWebAddressesReachTheShell) {
   struct Case {
     std::string caption, url, opened;
   } cases[] = {

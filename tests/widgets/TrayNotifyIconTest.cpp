@@ -12,6 +12,7 @@
 #include "platform/forms/Forms.h"
 #include "platform/forms/ImgList.h"
 #include "platform/forms/Menus.h"
+#include "platform/rtl/MessageWindow.h"
 #include "tests/support/TestSupport.h"
 #include "tests/widgets/WidgetsSupport.h"
 #include "widgets/TrayNotifyIcon.h"
@@ -50,6 +51,16 @@ class TrayNotifyIconTest : public ::testing::Test {
   seams::ScopedNotifyArea seam_{&shell_};
   std::unique_ptr<TComponent> owner_;
 };
+
+// A message window that frees `g_doomed` when it gets WM_APP: something waiting in the queue
+// while the icon pumps messages.
+TTrayNotifyIcon* g_doomed = nullptr;
+LRESULT CALLBACK FreeDoomedProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg != WM_APP) return DefWindowProcA(h, msg, wp, lp);
+  if (g_doomed) TComponent::Free(g_doomed);
+  g_doomed = nullptr;
+  return 0;
+}
 
 struct Counter {
   int n = 0;
@@ -268,6 +279,74 @@ TEST_F(TrayNotifyIconTest, MendAHandlerMayFreeTheIcon) {
   Send(tray, WM_LBUTTONUP);
   ASSERT_TRUE(PumpUntil([&] { return tray == nullptr; }, 3000));
   PumpFor(100);
+}
+
+// Mend: the icon went on with its members after pumping messages before its menu opens,
+// and after its owner's own handling of a size message; either may free it.
+TEST_F(TrayNotifyIconTest, MendPumpingForTheMenuOrTheOwnersSizeHandlingMayFreeTheIcon) {
+  auto* menu = New<TPopupMenu>(owner_.get());
+  menu->Items()->Add(New<TMenuItem>(owner_.get()));
+  Counter popups;
+  menu->OnPopup = popups.Handler();
+  HWND later = CreateMessageWindow("KarvTestFreeLater", FreeDoomedProc);
+  ASSERT_NE(later, nullptr);
+  g_doomed = NewIcon();
+  g_doomed->SetPopupMenu(menu);
+  uint32_t id = g_doomed->Id();
+  PostMessageA(later, WM_APP, 0, 0);
+  CloseMenuSoon(300);  // should it open all the same
+  SendMessageA(TTrayNotifyIcon::HandlerWindow(), TTrayNotifyIcon::kCallbackMessage, id, WM_RBUTTONDOWN);
+  EXPECT_EQ(g_doomed, nullptr);
+  EXPECT_EQ(popups.n, 0);
+  DestroyWindow(later);
+  PumpFor(400);  // the closing timer has run
+
+  TOwned<TForm> form(New<TForm>(nullptr));
+  Application->SetMainForm(form.get());
+  TTrayNotifyIcon* tray = nullptr;
+  // What the icon finds as the owner's procedure frees it on a size message.
+  TWndMethod original = form->WindowProc;
+  form->WindowProc = TWndMethod([&tray, original](TMessage& m) {
+    if (m.Msg == WM_SIZE && m.WParam == SIZE_MINIMIZED && tray) {
+      TComponent::Free(tray);
+      tray = nullptr;
+    }
+    original(m);
+  });
+  tray = New<TTrayNotifyIcon>(form.get());
+  tray->SetMinimizeToTray(true);
+  form->Show();
+  SendMessageA(form->Handle(), WM_SIZE, SIZE_MINIMIZED, 0);
+  EXPECT_EQ(tray, nullptr);
+  EXPECT_TRUE(IsWindowVisible(form->Handle()));  // not put into the tray by an icon that is gone
+  EXPECT_EQ(shell_.Count(NIM_ADD), 0);
+  Application->SetMainForm(nullptr);
+}
+
+// The application window's first position change, once there is a main form: only for a
+// multiple-document main form does it run OnStartup, which may hide the application window.
+TEST_F(TrayNotifyIconTest, TheFirstShowingOfAMultipleDocumentMainFormRunsOnStartup) {
+  HWND app = Application->Handle();
+  for (TFormStyle style : {TFormStyle::fsNormal, TFormStyle::fsMDIForm}) {
+    bool mdi = style == TFormStyle::fsMDIForm;
+    SCOPED_TRACE(mdi);
+    TOwned<TForm> form(New<TForm>(nullptr));
+    form->SetFormStyle(style);
+    Application->SetMainForm(form.get());
+    TTrayNotifyIcon* tray = NewIcon();
+    int asked = 0;
+    tray->OnStartup = [&asked](TObject*, bool& show) {
+      ++asked;
+      show = false;
+    };
+    ShowWindow(app, SW_SHOWNA);
+    SetWindowPos(app, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    EXPECT_EQ(asked, mdi ? 1 : 0);  // the second change asks nothing
+    EXPECT_EQ(IsWindowVisible(app) != FALSE, !mdi);
+    ShowWindow(app, SW_HIDE);
+    Application->SetMainForm(nullptr);
+    TComponent::Free(tray);
+  }
 }
 
 TEST_F(TrayNotifyIconTest, EnterAndExitFollowTheCursor) {
