@@ -992,13 +992,14 @@ TEST_F(SkinnedForm, OwnerDrawnStatusPanelsAreDrawnByTheirHandlerOverTheSkin) {
 
 TEST_F(SkinnedForm, GlyphCheckBoxTakesItsBoxesFromTheSkinsCheckStrip) {
   auto* c = Make<TDBGlyphCheckBox>(20, 20, 120, 21, "Glyphs");
+  c->SetTransparentColor(0x123456);  // not the key the skin hands over
   auto* s = New<TSkinObjImage>(c);
   s->SetKind(1);
   s->Attach(skinner, data, true, &skinner->ControlCanvas());
   const TDataSkinButton& b = *data->Model().Buttons;
   const int fw = b.CheckButton.Width() / b.CheckButtonFrame, fh = b.CheckButton.Height();
   EXPECT_TRUE(c->UseCustomGlyphs());
-  EXPECT_EQ(c->TransparentColor(), 0xFF00FF);
+  EXPECT_EQ(c->TransparentColor(), 0xFF00FF) << "magenta";
   ASSERT_EQ(c->CustomGlyphs().Width(), 9 * fw);
   HWND h = c->Handle();
   auto glyph = [&] {
@@ -1109,7 +1110,50 @@ TEST(SkinPicture, TheNewControlsUnderTheBuiltInSkin) {
   SetWindowPos(form->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   RedrawWindow(form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   PumpFor(300);
+  GdiFlush();
   EXPECT_TRUE(check->UseCustomGlyphs());
+
+  // What the screen shows, against the skin's own pictures: a pixel of frame `f` of a strip
+  // of `count` frames side by side.
+  const TSkinModel& m = data->Model();
+  auto strip = [](const TBitmap& b, int count, int f, int x, int y) {
+    return skintest::Rgb(b, (f - 1) * (b.Width() / count) + x, y);
+  };
+  const TBitmap& buttons = m.Buttons->Bitmap;
+  const int bw = buttons.Width() / 5, bh = buttons.Height();
+  HWND h = form->Handle();
+  EXPECT_EQ(ClientRgb(h, 12 + 5, 12 + 13), strip(buttons, 5, 1, bw / 2, bh / 2)) << "a speed button: frame 1";
+  EXPECT_EQ(ClientRgb(h, 96 + 5, 12 + 13), Rgb(ColorToRGB(m.ButtonFace))) << "a flat one: no frame";
+  EXPECT_EQ(ClientRgb(h, 180 + 5, 12 + 13), strip(buttons, 5, 2, bw / 2, bh / 2)) << "a down one: frame 2";
+
+  // The checked box shows slot 2 of the strip built from the check image: check frame 2.
+  const TDataSkinButton& b = *m.Buttons;
+  const int ch = b.CheckButton.Height();
+  EXPECT_EQ(ClientRgb(h, 12 + 1, 52 + (21 - ch) / 2 + 1), strip(b.CheckButton, b.CheckButtonFrame, 2, 1, 1));
+
+  // The selected first tab comes from the flipped "Tabs" image: its bottom row is the
+  // picture's top row.
+  const TBitmap& tabImage = m.Tabs->Bitmap;
+  EXPECT_EQ(ClientRgb(h, 12 + 5 + 5, 90 + 21), strip(tabImage, 5, 2, 5, 0)) << "selected tab, flipped";
+
+  // The status bar: the lowered text panel, the owner-drawn panel's dot, and the grip, which
+  // the bar keeps (it was not found by discovery).
+  HWND sb = bar->Handle();
+  RECT panel{};
+  SendMessageA(sb, SB_GETRECT, 0, (LPARAM)&panel);
+  const TBitmap& edges = m.StatusBarEdges->Bitmap;
+  EXPECT_EQ(ClientRgb(sb, panel.right - 12, (panel.top + panel.bottom) / 2),
+            strip(edges, 3, 1, edges.Width() / 6, edges.Height() / 2))
+      << "lowered panel: frame 1";
+  SendMessageA(sb, SB_GETRECT, 1, (LPARAM)&panel);
+  InflateRect(&panel, -1, -1);
+  EXPECT_EQ(ClientRgb(sb, panel.left + 4 + 2, (panel.top + panel.bottom) / 2), 0x28A03Cu) << "the handler's dot";
+  RECT barRect{};
+  GetWindowRect(sb, &barRect);
+  const TBitmap& extra = m.ExtraImages->Bitmap;
+  const int ew = extra.Width() / 5, eh = extra.Height();
+  const int gx = barRect.right - barRect.left - 1 - ew, gy = barRect.bottom - barRect.top - 1 - eh;
+  EXPECT_EQ(ScreenRgb(sb, gx + ew - 3, gy + eh - 3), strip(extra, 5, 5, ew - 3, eh - 3)) << "the grip, frame 5";
   char exe[MAX_PATH] = "";
   GetModuleFileNameA(nullptr, exe, MAX_PATH);
   std::string dir(exe);
