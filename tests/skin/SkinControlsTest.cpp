@@ -670,6 +670,16 @@ TEST_F(SkinnedForm, TabAndHeaderTextsAreGreyWhileTheirControlIsDisabled) {
   EnableWindow(header, FALSE);
   Settle(view->Handle());
   EXPECT_GT(CountRgb(header, item, grey), 3) << "a disabled header's caption in grey";
+
+  auto* set = Make<TTabSet>(240, 160, 200, 22);
+  set->SetTabs({"One", "Two"});
+  Skin<TSkinTab31>(set);
+  const RECT all{0, 0, 200, 22};
+  Settle(set->Handle());
+  EXPECT_EQ(CountRgb(set->Handle(), all, grey), 0);
+  EnableWindow(set->Handle(), FALSE);
+  Settle(set->Handle());
+  EXPECT_GT(CountRgb(set->Handle(), all, grey), 3) << "a disabled tab set's captions in grey";
 }
 
 TEST_F(SkinnedForm, TabsWithoutABorderImageGetNoTabImages) {
