@@ -57,7 +57,7 @@ bool TSkinBoxH::BeforeDefault(TMessage& m) {
   GetWindowRect(handle_, &w);
   const RECT local = AtOrigin(w);
   FillRect((HDC)m.WParam, &local, skinData_->ButtonFaceBrush());
-  m.Result = 1;  // the background is erased
+  m.Result = 0;
   return false;
 }
 
@@ -81,11 +81,10 @@ void TSkinGroupBox::Paint(HDC dc, const RECT& r) {
   SIZE zero{0, 0};
   GetTextExtentPoint32A(dc, "0", 1, &zero);
   const int h = zero.cy;
-  // The control's own etched frame is two lines deep and may sit a line lower than ours:
-  // three rings of face colour leave none of it showing.
+  // The control's own etched frame is two lines deep: two rings of face colour erase it.
   HBRUSH face = skinData_->ButtonFaceBrush();
   RECT ring{0, h / 2 - 1, r.right, r.bottom};
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 2; ++i) {
     FrameRect(dc, &ring, face);
     InflateRect(&ring, -1, -1);
   }
@@ -113,11 +112,7 @@ void TSkinGroupBox::Paint(HDC dc, const RECT& r) {
 
 TSkinStatusBar::~TSkinStatusBar() { EndPropertyLoan(sizeGrip_, *this); }
 
-void TSkinStatusBar::Attach(TSkinForm* formSkinner, TSkinData* skinData, bool recolour, TCanvas* canvas) {
-  if (attached_) return;
-  sizeGrip_.Lend(dynamic_cast<TControl*>(Owner()), "SizeGrip", "false");
-  TSkinControl::Attach(formSkinner, skinData, recolour, canvas);
-}
+void TSkinStatusBar::SwitchSizeGripOff() { sizeGrip_.Lend(control_, "SizeGrip", "false"); }
 
 void TSkinStatusBar::Restore() {
   TSkinControl::Restore();
@@ -209,12 +204,12 @@ void TSkinStatusBar::Paint(HDC dc, const RECT& r) {
     DrawFrameStretched(c.Handle(), g, count, 5, extra->Bitmap);
   }
   BlitWorkBitmap(dc, r);
-  // Owner-drawn panels are the program's: its handler draws them over the skin.
+  // The program's panel handler draws over the skin, every panel it is given.
   auto* bar = dynamic_cast<TCustomStatusBar*>(control_);
   if (!bar || !bar->OnDrawPanel || parts <= 0) return;
   for (int i = 0; i < parts; ++i) {
     RECT pr{};
-    if (!ReadPanel(handle_, i).ownerDrawn || !SendMessageA(handle_, SB_GETRECT, (WPARAM)i, (LPARAM)&pr)) continue;
+    if (!SendMessageA(handle_, SB_GETRECT, (WPARAM)i, (LPARAM)&pr)) continue;
     InflateRect(&pr, -1, -1);
     bar->OnDrawPanel(bar, i, dc, pr);
   }

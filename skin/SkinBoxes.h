@@ -46,14 +46,14 @@ class TSkinGroupBox : public TSkinControl {
   void Paint(HDC dc, const RECT& r) override;
 };
 
-// Switches the bar's own size grip off while skinned (the skin draws its own) and gives it
-// back when it detaches.
+// Draws the skin's grip where the bar has its own size grip. Discovery switches the bar's grip
+// off (SwitchSizeGripOff); it is given back when the skin object detaches.
 class TSkinStatusBar : public TSkinControl {
   KARV_CLASS(TSkinStatusBar, TSkinControl)
  public:
   using TSkinControl::TSkinControl;
   ~TSkinStatusBar() override;
-  void Attach(TSkinForm* formSkinner, TSkinData* skinData, bool recolour, TCanvas* canvas) override;
+  void SwitchSizeGripOff();
   void Restore() override;
   void Paint(HDC dc, const RECT& r) override;
 

@@ -7,7 +7,6 @@
 #include "platform/forms/ImgList.h"
 #include "platform/forms/Pictures.h"
 #include "platform/forms/Properties.h"
-#include "skin/SkinBitmaps.h"
 #include "skin/SkinCtlUtil.h"
 #include "skin/SkinData.h"
 #include "skin/SkinForm.h"
@@ -211,21 +210,6 @@ void ReadGlyph(TSkinControl& s, TObject* control, GlyphButtonParts& p) {
   }
 }
 
-// The glyph of a frame. The disabled glyph of a strip without its own disabled picture
-// (not 4 glyphs) is the first one in grey.
-void DrawButtonGlyph(TCanvas& c, const RECT& r, int count, int index, TBitmap& strip) {
-  if (index != 2 || count == 4) {
-    TSkinControl::DrawGlyph(c, r, count, index, strip);
-    return;
-  }
-  const int w = strip.Width() / std::max(count, 1), h = strip.Height();
-  if (w <= 0) return;
-  TBitmap first(w, h);
-  BitBlt(first.Canvas().Handle(), 0, 0, w, h, strip.Canvas().Handle(), 0, 0, SRCCOPY);
-  SkinGrayBitmap(first);
-  TSkinControl::DrawGlyph(c, r, 1, 1, first);
-}
-
 int IntOr(TSkinControl& s, TObject* control, const char* name, int def) {
   return HasProperty(control, name) ? s.GetOrdPropByName(control, name) : def;
 }
@@ -265,7 +249,7 @@ void TSkinBitButton::Paint(HDC dc, const RECT& r) {
       IntOr(*this, ctl, "Margin", -1), IntOr(*this, ctl, "Spacing", 4), GetEnumPropName(ctl, "Alignment") == "tacenter");
 
   if (!g.glyph.Empty()) {
-    DrawButtonGlyph(c, RECT{l.glyph.x, l.glyph.y, l.glyph.x + g.gw, l.glyph.y + g.gh}, g.numGlyphs, glyphIndex, g.glyph);
+    DrawGlyph(c, RECT{l.glyph.x, l.glyph.y, l.glyph.x + g.gw, l.glyph.y + g.gh}, g.numGlyphs, glyphIndex, g.glyph);
   } else if (g.images) {
     int index = s.enabled ? g.imageIndex : (g.disabledIndex != -1 ? g.disabledIndex : g.imageIndex);
     if (index != -1)
@@ -397,7 +381,7 @@ void TSkinSpeedButton::Paint(HDC dc, const RECT& r) {
         skinmetrics::LayoutGlyphButton(Width(r), Height(r), g.gw, g.gh, ts.cx, ts.cy,
                                        LayoutIndex(GetEnumPropName(ctl, "Layout")), IntOr(*this, ctl, "Margin", -1),
                                        IntOr(*this, ctl, "Spacing", 4), false);
-    DrawButtonGlyph(c, RECT{l.glyph.x, l.glyph.y, l.glyph.x + g.gw, l.glyph.y + g.gh}, g.numGlyphs,
+    DrawGlyph(c, RECT{l.glyph.x, l.glyph.y, l.glyph.x + g.gw, l.glyph.y + g.gh}, g.numGlyphs,
                     skinmetrics::GlyphForFrame(frame), g.glyph);
     c.Font().SetColor(CaptionColour(frame, c.Font().Color()));
     DrawCanvasText(c, text, l.text, l.textFlags | DT_WORDBREAK);

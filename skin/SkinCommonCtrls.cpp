@@ -223,7 +223,9 @@ void TSkinHeader::Paint(HDC dc, const RECT& r) {
   TDataSkinObject* e = WithImage(skinData_->Model().Headerbar);
   if (!e) return;
   PrepareBuffer(buffer_, Width(r), Height(r), skinData_->Model().ButtonFace);
-  HDC bdc = buffer_.Canvas().Handle();
+  RefreshEnabled();
+  TCanvas& canvas = buffer_.Canvas();
+  HDC bdc = canvas.Handle();
   SelectedFont font(bdc, (HFONT)SendMessageA(handle_, WM_GETFONT, 0, 0));
   SetBkMode(bdc, TRANSPARENT);
   SetTextColor(bdc, ColorToRGB(e->NormalColour2));
@@ -246,7 +248,7 @@ void TSkinHeader::Paint(HDC dc, const RECT& r) {
     if (text.empty()) continue;
     const int align = (item.fmt & HDF_JUSTIFYMASK) == HDF_RIGHT ? 2 : (item.fmt & HDF_JUSTIFYMASK) == HDF_CENTER ? 1 : 0;
     const bool icon = (item.fmt & (HDF_IMAGE | HDF_OWNERDRAW)) != 0;
-    DrawIconTextList(bdc, ir, align, text, icon ? item.iImage : -1, images);
+    DrawIconText(canvas, ir, align, text, icon ? item.iImage : -1, images);
   }
   if (right < Width(r)) DrawElement(bdc, RECT{right, 0, Width(r), Height(r)}, e->FrameCount, 1, e);
   BitBlt(dc, r.left, r.top, Width(r), Height(r), bdc, 0, 0, SRCCOPY);

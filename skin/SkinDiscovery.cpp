@@ -84,7 +84,8 @@ const TClassRow kClassRows[] = {
      [](TSkinForm& f, TControl* c) { f.AttachNew("TSkinRadioButton", c, TSkinAttach::Recolour0); }, false},
     {[](TControl* c, const std::string&) { return Is(c, "TCustomStatusBar"); }, skStatusBar, false,
      [](TSkinForm& f, TControl* c) {
-       f.AttachNew("TSkinStatusBar", c, TSkinAttach::Recolour0);  // switches the size grip off itself
+       if (auto* bar = dynamic_cast<TSkinStatusBar*>(f.AttachNew("TSkinStatusBar", c, TSkinAttach::Recolour0)))
+         bar->SwitchSizeGripOff();
      },
      false},
     {[](TControl* c, const std::string&) { return Is(c, "TProgressBar"); }, skProgress, false,
@@ -354,8 +355,9 @@ bool TSkinForm::SkinByKind(const std::string& className, TControl* c) {
 bool TSkinForm::IsSkinned(TControl* c) const {
   auto* w = dynamic_cast<TWinControl*>(c);
   for (TSkinControl* s : skinObjects_) {
-    if (s->SkinnedControl()) {
-      if (s->SkinnedControl() == c) return true;
+    // A speed button's object records its windowless control as the graphic control.
+    if (TControl* recorded = s->SkinnedControl() ? s->SkinnedControl() : s->GraphicControl()) {
+      if (recorded == c) return true;
       continue;
     }
     if (!w) continue;

@@ -1,8 +1,6 @@
 #include "skin/SkinKinds.h"
 
-#include <map>
-#include <string>
-#include <utility>
+#include <string_view>
 
 #include "skin/SkinBoxes.h"
 #include "skin/SkinButtons.h"
@@ -47,23 +45,12 @@ const TSkinClassEntry kSkinClasses[] = {
     {"TSkinHeader", MakeSkinObject<TSkinHeader>},
 };
 
-std::map<std::string, TSkinObjectFactory, std::less<>>& Replaced() {
-  static std::map<std::string, TSkinObjectFactory, std::less<>> m;
-  return m;
-}
 }  // namespace
 
 TSkinObjectFactory FindSkinObjectClass(std::string_view className) {
-  if (auto it = Replaced().find(className); it != Replaced().end()) return it->second;
   for (const auto& e : kSkinClasses)
     if (e.name == className) return e.make;
   return nullptr;
-}
-
-TSkinObjectFactory ReplaceSkinObjectClass(std::string_view className, TSkinObjectFactory make) {
-  TSkinObjectFactory old = FindSkinObjectClass(className);
-  Replaced()[std::string(className)] = make;
-  return old;
 }
 
 TSkinControl* CreateSkinObject(std::string_view className, TComponent* owner) {

@@ -18,6 +18,3 @@ TSkinControl* MakeSkinObject(TComponent* owner) {
 TSkinObjectFactory FindSkinObjectClass(std::string_view className);
 // A new skin object of that class owned by `owner`, or null when the class has no entry.
 TSkinControl* CreateSkinObject(std::string_view className, TComponent* owner);
-// Puts a factory in place of a class's entry (null takes the entry away) and returns the
-// one it replaced; tests watch discovery's choices this way.
-TSkinObjectFactory ReplaceSkinObjectClass(std::string_view className, TSkinObjectFactory make);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/forms/ImgList.h"
 #include "platform/forms/Properties.h"
 #include "platform/forms/SkinReadProperties.h"
 #include "platform/graphics/Bitmap.h"
@@ -357,7 +356,7 @@ void TSkinControl::DrawGlyph(TCanvas& canvas, const RECT& r, int glyphCount, int
   if (w <= 0) return;
   TBitmap one(w, h);
   BitBlt(one.Canvas().Handle(), 0, 0, w, h, bitmap.Canvas().Handle(), (index - 1) * w, 0, SRCCOPY);
-  if (count == 4 && index == 2) SkinGrayBitmap(one);
+  if (glyph == 2) SkinGrayBitmap(one);  // the disabled look, whichever glyph the strip gives
   RECT at{r.left, r.top, r.left + w, r.top + h};
   TransparentCopy(canvas.Handle(), at, one);
 }
@@ -392,26 +391,26 @@ void TSkinControl::DrawTextCentered(TCanvas& canvas, const RECT& r, int alignmen
 }
 
 void TSkinControl::DrawIconText(TCanvas& canvas, const RECT& r, int alignment, const std::string& text,
-                                int imageIndex, TImageList* images) {
+                                int imageIndex, HIMAGELIST images) {
   if (EmptyRect(r)) return;
   HDC dc = canvas.Handle();
-  int width = r.right - r.left;
-  bool icon = imageIndex != -1 && images && images->Width() < width;
-  int iw = icon ? images->Width() : 0, ih = icon ? images->Height() : 0;
-  const UINT flags = DT_SINGLELINE | DT_EXPANDTABS | DT_END_ELLIPSIS | DT_VCENTER;
-  RECT calc = MeasureText(dc, r, text, DT_SINGLELINE | DT_EXPANDTABS);
-  int total = iw + (icon ? 1 : 0) + (calc.right - calc.left);
+  const int width = r.right - r.left;
+  int iw = 0, ih = 0;
+  if (imageIndex != -1 && images) ImageList_GetIconSize(images, &iw, &ih);
+  if (iw >= width) iw = ih = 0;
+  const RECT calc = MeasureText(dc, RECT{0, 0, 0, 0}, text, DT_SINGLELINE | DT_EXPANDTABS);
+  const int total = (iw ? iw + 1 : 0) + (calc.right - calc.left);
   int x = r.left + 2;
   if (alignment == 1) x = r.left + (width - total) / 2;
   else if (alignment == 2) x = r.right - 2 - total;
   x = std::max(x, (int)r.left + 2);
-  if (icon) images->Draw(dc, x, r.top + (r.bottom - r.top - ih) / 2, imageIndex);
-  RECT tr{x + iw + (icon ? 1 : 0), r.top, r.right, r.bottom};
-  if (!enabled_) canvas.Font().SetColor(clBtnShadow);
-  int oldMode = SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, ColorToRGB(canvas.Font().Color()));
-  DrawTextA(dc, text.c_str(), (int)text.size(), &tr, flags);
+  if (iw) ImageList_Draw(images, imageIndex, dc, x, r.top + (r.bottom - r.top - ih) / 2, ILD_TRANSPARENT);
+  RECT tr{x + (iw ? iw + 1 : 0), r.top, r.right, r.bottom};
+  const COLORREF oldColour = enabled_ ? GetTextColor(dc) : SetTextColor(dc, ColorToRGB(clBtnShadow));
+  const int oldMode = SetBkMode(dc, TRANSPARENT);
+  DrawTextA(dc, text.c_str(), (int)text.size(), &tr, DT_SINGLELINE | DT_VCENTER | DT_EXPANDTABS | DT_END_ELLIPSIS);
   SetBkMode(dc, oldMode);
+  SetTextColor(dc, oldColour);
 }
 
 void TSkinControl::DrawArrow(TCanvas& canvas, int x, int y, int direction) {

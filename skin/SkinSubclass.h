@@ -9,6 +9,7 @@
 // skinner's list when attached and leaves it when destroyed. GUI thread only.
 #pragma once
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstdint>
 #include <string>
@@ -20,7 +21,6 @@
 
 class TBitmap;
 class TCanvas;
-class TImageList;
 class TSkinData;
 class TSkinForm;
 class TDataSkinObject;
@@ -99,7 +99,7 @@ class TSkinControl : public TComponent {
   static void DrawFrameStretched(HDC dc, const RECT& r, int frameCount, int frame, TBitmap& image);
   static void DrawFrameStretchedCopy(HDC dc, const RECT& r, int frameCount, int frame, TBitmap& image);
   // One glyph of a glyph strip at the rectangle's corner; the index counts only for a strip
-  // of exactly 4 glyphs; glyph 2 (disabled) is drawn grey.
+  // of exactly 4 glyphs; asked for glyph 2 (disabled), whatever it draws is drawn grey.
   static void DrawGlyph(TCanvas& canvas, const RECT& r, int glyphCount, int glyph, TBitmap& bitmap);
   // "||" becomes a line break; word-wrapped, vertically centred. The caption field keeps the
   // converted text.
@@ -107,9 +107,11 @@ class TSkinControl : public TComponent {
   static void DrawTextVCentered(TCanvas& canvas, const RECT& r, UINT alignment, bool enabled, const std::string& text);
   // Single line, both ways centred; alignment 0 left, 1 right, 2 centre.
   static void DrawTextCentered(TCanvas& canvas, const RECT& r, int alignment, bool enabled, const std::string& text);
-  // An image-list icon and a caption; alignment 0 left, 1 centre, 2 right.
+  // An image-list icon beside a single-line caption in the canvas DC's font and text colour,
+  // grey while this object is disabled; alignment 0 left, 1 centre, 2 right. No icon for
+  // index -1, no list, or an icon not narrower than the rectangle.
   void DrawIconText(TCanvas& canvas, const RECT& r, int alignment, const std::string& text, int imageIndex,
-                    TImageList* images);
+                    HIMAGELIST images);
   // Direction 0 up, 1 down, 2 left, 3 right.
   static void DrawArrow(TCanvas& canvas, int x, int y, int direction);
   static void BlitWorkBitmap(HDC dc, const RECT& r);

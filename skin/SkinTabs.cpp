@@ -29,14 +29,10 @@ void TSkinTab::AttachHandle(HWND handle, TSkinData* skinData, TSkinForm* formSki
 
 void TSkinTab::PrepareTabImages() {
   position_ = skinmetrics::TabPosition((DWORD)GetWindowLongA(handle_, GWL_STYLE));
+  tabImage_.Clear();
+  borderImage_.Clear();
   TDataSkinBorder* tabs = WithImage(skinData_->Model().Tabs);
-  if (!tabs || tabs->Bitmap2.Empty()) {
-    tabImage_.Clear();
-    borderImage_.Clear();
-    if (tabs) tabImage_.Assign(tabs->Bitmap);
-    if (tabs && position_ == 1) SkinFlipBitmap(tabImage_);
-    return;
-  }
+  if (!tabs || tabs->Bitmap2.Empty()) return;
   tabImage_.Assign(tabs->Bitmap);
   borderImage_.Assign(tabs->Bitmap2);
   if (position_ == 1) {
@@ -66,7 +62,8 @@ void TSkinTab::UpdateSkin() {
 
 void TSkinTab::Paint(HDC dc, const RECT& r) {
   TDataSkinBorder* tabs = WithImage(skinData_->Model().Tabs);
-  if (!tabs || tabImage_.Empty()) return;
+  if (!tabs) return;
+  RefreshEnabled();
   const RECT a = AtOrigin(r);
   RECT page = a;
   SendMessageA(handle_, TCM_ADJUSTRECT, FALSE, (LPARAM)&page);
@@ -85,7 +82,8 @@ void TSkinTab::Paint(HDC dc, const RECT& r) {
   const int bw = sideways ? Height(strip) : Width(strip), bh = sideways ? Width(strip) : Height(strip);
   if (bw > 0 && bh > 0) {
     PrepareBuffer(strip_, bw, bh, FaceColour());
-    HDC b = strip_.Canvas().Handle();
+    TCanvas& canvas = strip_.Canvas();
+    HDC b = canvas.Handle();
     SelectedFont font(b, (HFONT)SendMessageA(handle_, WM_GETFONT, 0, 0));
     SetBkMode(b, TRANSPARENT);
     const int frames = std::max(tabs->FrameCount, 1);
@@ -105,7 +103,7 @@ void TSkinTab::Paint(HDC dc, const RECT& r) {
       SetTextColor(b, ColorToRGB(frame == 1 ? tabs->NormalColour2 : tabs->MouseOverColour2));
       std::string caption;
       SkinWideToAnsi(text, caption);
-      DrawIconTextList(b, mapped, 1, caption, item.iImage, images);
+      DrawIconText(canvas, mapped, 1, caption, item.iImage, images);
     }
     if (position_ == 2) SkinRotateLeft(strip_);
     if (position_ == 3) SkinRotateRight(strip_);
@@ -171,13 +169,14 @@ void TSkinTab31::Paint(HDC dc, const RECT& r) {
   const int current = GetOrdPropByName(control_, "TabIndex");
   int x = GetOrdPropByName(control_, "StartMargin");
   const int limit = Width(r) - GetOrdPropByName(control_, "EndMargin");
-  const bool scrollerShown = scroller_ && scroller_->Visible();
+  // The room the tab set leaves for its scroller: its own width.
+  const int scrollerWidth = scroller_ && scroller_->Visible() ? scroller_->Width() : 0;
   const int frames = std::max(tabs->FrameCount, 1);
   for (int i = std::max(GetOrdPropByName(control_, "FirstIndex"), 0); i < (int)names.size(); ++i) {
     const int frame = i == current ? 2 : 1;
     const int w = c.TextWidth(names[(size_t)i]) + 9;
     // Tabs follow each other: once one does not fit, none after it is drawn either.
-    if (x + w > limit || (scrollerShown && x + 12 + w > limit)) break;
+    if (x + w > limit || (scrollerWidth && x + scrollerWidth + w > limit)) break;
     const RECT t{x, 0, x + w, Height(r)};
     DrawNinePart(c.Handle(), t, tabImage_, false, tabs->Tile != 0, tabs->Trans != 0, frames, frame, tabs->Margins());
     c.Font().SetColor(frame == 1 ? tabs->NormalColour2 : tabs->MouseOverColour2);

@@ -11,6 +11,7 @@
 #include "skin/SkinData.h"
 #include "skin/SkinForm.h"
 #include "skin/SkinSubclass.h"
+#include "tests/skin/SkinFixtures.h"
 #include "tests/support/TestApplication.h"
 
 namespace {
@@ -148,4 +149,40 @@ TEST(SkinControl, CaptionWithDoubleBarsIsDrawnOnTwoLines) {
     return last - first;
   };
   EXPECT_GT(inkRows(two), inkRows(one) * 3 / 2) << "the second line lies below the first";
+}
+
+TEST(SkinControl, TheDisabledGlyphIsGreyWhateverTheStripHolds) {
+  testing_support::TestApplication();
+  // Glyphs of 4 x 4: red, green, blue, yellow; strips of 1, 2 and 4 of them.
+  const uint32_t colours[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00};
+  auto grey = [](uint32_t c) {
+    const uint32_t v = ((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)) / 3;
+    return v << 16 | v << 8 | v;
+  };
+  struct Case {
+    int count, glyph;
+    uint32_t want;
+  } cases[] = {
+      {4, 2, grey(colours[1])},  // the strip's own disabled glyph
+      {2, 2, grey(colours[0])},  // the first glyph, greyed
+      {1, 2, grey(colours[0])},
+      {4, 3, colours[2]},
+      {2, 1, colours[0]},
+  };
+  for (const Case& c : cases) {
+    TBitmap strip;
+    skintest::Fill(strip, 4 * c.count, 4, 0);
+    for (int y = 0; y < 4; ++y) {
+      uint8_t* p = strip.ScanLine(y);
+      for (int x = 0; x < 4 * c.count; ++x, p += 3) {
+        const uint32_t rgb = colours[x / 4];
+        p[0] = (uint8_t)rgb, p[1] = (uint8_t)(rgb >> 8), p[2] = (uint8_t)(rgb >> 16);
+      }
+    }
+    TBitmap target;
+    skintest::Fill(target, 8, 8, 0xFFFFFF);
+    TSkinControl::DrawGlyph(target.Canvas(), RECT{2, 2, 8, 8}, c.count, c.glyph, strip);
+    EXPECT_EQ(skintest::Rgb(target, 3, 3), c.want) << c.count << " glyphs, glyph " << c.glyph;
+    EXPECT_EQ(skintest::Rgb(target, 1, 1), 0xFFFFFFu) << "drawn at the rectangle's corner";
+  }
 }

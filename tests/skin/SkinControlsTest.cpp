@@ -558,14 +558,14 @@ TEST_F(SkinnedForm, StatusBarPanelsGroupBoxFrameAndPanels) {
   TComponent::Free(box);
 }
 
-TEST_F(SkinnedForm, DialogInsideAFormIsErasedInTheFaceColourAndSaysSo) {
+TEST_F(SkinnedForm, DialogInsideAFormIsErasedInTheFaceColour) {
   HWND inner = CreateWindowExA(0, "#32770", "", WS_CHILD | WS_VISIBLE, 300, 200, 120, 80, form->Handle(), nullptr,
                                GetModuleHandleA(nullptr), nullptr);
   ASSERT_NE(inner, nullptr);
   auto* s = New<TSkinBoxH>(skinner);
   s->AttachHandle(inner, data, skinner, &skinner->ControlCanvas());
   HDC dc = GetDC(inner);
-  EXPECT_EQ(SendMessageA(inner, WM_ERASEBKGND, (WPARAM)dc, 0), 1) << "the background was erased";
+  EXPECT_EQ(SendMessageA(inner, WM_ERASEBKGND, (WPARAM)dc, 0), 0) << "kept from the window, answered 0";
   ReleaseDC(inner, dc);
   Settle(inner);
   const COLORREF f = ColorToRGB(data->Model().ButtonFace);
@@ -573,11 +573,15 @@ TEST_F(SkinnedForm, DialogInsideAFormIsErasedInTheFaceColourAndSaysSo) {
 }
 
 TEST_F(SkinnedForm, TabsOnEachSide) {
+  // Parts of the coded images (row * 3 + column) tell how each was turned: the tab image is
+  // flipped for bottom tabs only; the border image is flipped for bottom tabs, turned
+  // anticlockwise for left tabs and clockwise for right tabs.
   struct Side {
     DWORD style;
-    int probeX, probeY;  // inside the selected first tab
-  } sides[] = {{0, 20, 10}, {TCS_BOTTOM, 20, 110}, {TCS_VERTICAL | TCS_MULTILINE, 10, 20},
-               {TCS_VERTICAL | TCS_RIGHT | TCS_MULTILINE, 190, 20}};
+    int tabPart;     // at the tab's outer edge, away from the page (-1: not probed)
+    int borderPart;  // at the middle of the page's bottom edge
+  } sides[] = {{0, 1, 7}, {TCS_BOTTOM, 1, 1}, {TCS_VERTICAL | TCS_MULTILINE, -1, 3},
+               {TCS_VERTICAL | TCS_RIGHT | TCS_MULTILINE, -1, 5}};
   for (const Side& side : sides) {
     HWND tab = TabControl(form->Handle(), side.style);
     auto* s = New<TSkinTab>(skinner);
@@ -594,11 +598,17 @@ TEST_F(SkinnedForm, TabsOnEachSide) {
     const codedskin::Decoded second = codedskin::Decode(ScreenRgb(tab, r.left + 5, r.top + 5));
     EXPECT_EQ(second.element, codedskin::kTabs) << side.style;
     EXPECT_EQ(second.frame, 1) << side.style;
+    if (side.tabPart >= 0) {
+      // Top tabs are drawn 1 pixel lower, bottom tabs 1 pixel higher than their rectangle.
+      const int outer = side.style == 0 ? r.top + 2 : r.bottom - 3;
+      EXPECT_EQ(codedskin::Decode(ScreenRgb(tab, r.left + 5, outer)).part, side.tabPart) << side.style;
+    }
     // The page is framed by the border image.
     RECT page{0, 0, 200, 120};
     SendMessageA(tab, TCM_ADJUSTRECT, FALSE, (LPARAM)&page);
-    EXPECT_EQ(codedskin::Decode(ScreenRgb(tab, (page.left + page.right) / 2, page.bottom + 2)).element, codedskin::kTabBorder)
-        << side.style;
+    const codedskin::Decoded border = codedskin::Decode(ScreenRgb(tab, (page.left + page.right) / 2, page.bottom + 2));
+    EXPECT_EQ(border.element, codedskin::kTabBorder) << side.style;
+    EXPECT_EQ(border.part, side.borderPart) << side.style;
     TComponent::Free(s);
     DestroyWindow(tab);
   }
@@ -622,6 +632,145 @@ TEST_F(SkinnedForm, TheFocusedTabShowsTheSelectedFrame) {
   }
   TComponent::Free(s);
   DestroyWindow(tab);
+}
+
+// Pixels of a client rectangle of `h` in one colour (0x00RRGGBB).
+int CountRgb(HWND h, const RECT& r, uint32_t rgb) {
+  int n = 0;
+  for (int x = r.left; x < r.right; ++x)
+    for (int y = r.top; y < r.bottom; ++y) n += ScreenRgb(h, x, y) == rgb;
+  return n;
+}
+
+TEST_F(SkinnedForm, TabAndHeaderTextsAreGreyWhileTheirControlIsDisabled) {
+  const uint32_t grey = Rgb(ColorToRGB(clBtnShadow));
+  HWND tab = TabControl(form->Handle(), 0);
+  auto* s = New<TSkinTab>(skinner);
+  s->AttachHandle(tab, data, skinner, &skinner->ControlCanvas());
+  RECT r{};
+  SendMessageA(tab, TCM_GETITEMRECT, 1, (LPARAM)&r);
+  Settle(tab);
+  EXPECT_EQ(CountRgb(tab, r, grey), 0) << "enabled: the skin's text colour";
+  EnableWindow(tab, FALSE);
+  Settle(tab);
+  EXPECT_GT(CountRgb(tab, r, grey), 3) << "disabled: the caption in grey";
+  TComponent::Free(s);
+  DestroyWindow(tab);
+
+  auto* view = Make<TListView>(20, 160, 200, 120);
+  view->SetViewStyle(TViewStyle::vsReport);
+  view->AddColumn("Name", 80);
+  auto* lv = New<TSkinListView>(view);
+  lv->AttachScrollbars(view, data, skinner);
+  HWND header = (HWND)SendMessageA(view->Handle(), LVM_GETHEADER, 0, 0);
+  RECT item{};
+  SendMessageA(header, HDM_GETITEMRECT, 0, (LPARAM)&item);
+  Settle(view->Handle());
+  EXPECT_EQ(CountRgb(header, item, grey), 0);
+  EnableWindow(header, FALSE);
+  Settle(view->Handle());
+  EXPECT_GT(CountRgb(header, item, grey), 3) << "a disabled header's caption in grey";
+
+  auto* set = Make<TTabSet>(240, 160, 200, 22);
+  set->SetTabs({"One", "Two"});
+  Skin<TSkinTab31>(set);
+  const RECT all{0, 0, 200, 22};
+  Settle(set->Handle());
+  EXPECT_EQ(CountRgb(set->Handle(), all, grey), 0);
+  EnableWindow(set->Handle(), FALSE);
+  Settle(set->Handle());
+  EXPECT_GT(CountRgb(set->Handle(), all, grey), 3) << "a disabled tab set's captions in grey";
+}
+
+TEST_F(SkinnedForm, TabsWithoutABorderImageGetNoTabImages) {
+  // A "Tabs" element with its image but without "Border": nothing is prepared, so the tab
+  // strip shows the face colour and the captions only.
+  auto* plain = New<TSkinData>(form.get());
+  ASSERT_TRUE(plain->ReadSkinPack(Property(skintest::Pack(
+      "[Tabs]\r\nImage=tabs.bmp\r\n", {{"tabs.bmp", skintest::Bmp(200, 24, 0x00C000)}}))));
+  ASSERT_TRUE(plain->Model().Tabs && !plain->Model().Tabs->Bitmap.Empty());
+  for (DWORD style : {DWORD(0), DWORD(TCS_BOTTOM)}) {
+    HWND tab = TabControl(form->Handle(), style);
+    auto* s = New<TSkinTab>(skinner);
+    s->AttachHandle(tab, plain, skinner, &skinner->ControlCanvas());
+    RECT r{};
+    SendMessageA(tab, TCM_GETITEMRECT, 1, (LPARAM)&r);
+    Settle(tab);
+    EXPECT_EQ(CountRgb(tab, r, 0x00C000), 0) << style;
+    EXPECT_EQ(ScreenRgb(tab, r.left + 3, (r.top + r.bottom) / 2), Rgb(ColorToRGB(plain->Model().ButtonFace))) << style;
+    TComponent::Free(s);
+    DestroyWindow(tab);
+  }
+}
+
+TEST_F(SkinnedForm, StatusBarShowsTheSkinsGripWhileTheBarHasItsOwn) {
+  auto* bar = Make<TStatusBar>(0, 300, 400, 22);
+  bar->SetPanelWidths({120, -1});
+  HWND h = bar->Handle();
+  ASSERT_TRUE(GetWindowLongA(h, GWL_STYLE) & SBARS_SIZEGRIP);
+  auto* s = Skin<TSkinStatusBar>(bar);
+  RECT w{};
+  GetWindowRect(h, &w);
+  const int right = w.right - w.left, bottom = w.bottom - w.top;
+  // Frame 5 of "ExtraImages" (13 x 13) with its right and bottom 1 pixel inside the bar's.
+  auto corner = [&] {
+    Settle(h);
+    return codedskin::Decode(ScreenRgb(h, right - 1 - 6, bottom - 1 - 6));
+  };
+  EXPECT_EQ(corner().element, codedskin::kExtraImages);
+  EXPECT_EQ(corner().frame, 5);
+  EXPECT_EQ(codedskin::Decode(ScreenRgb(h, right - 1, bottom - 1 - 6)).element, codedskin::kStatusBar) << "1 pixel inside";
+  s->SwitchSizeGripOff();
+  EXPECT_NE(corner().element, codedskin::kExtraImages) << "a bar without its grip shows no grip image";
+}
+
+TEST_F(SkinnedForm, TabSetLeavesItsScrollersWidthFree) {
+  // Tabs of one width w in a tab set 22 + 3w wide: with the scroller shown the set itself
+  // lays out two of them (its 24-pixel scroller inside the end margin); a third would fit in
+  // front of a 12-pixel one.
+  auto* t = Make<TTabSet>(20, 200, 200, 24);
+  HDC screen = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(screen, t->Font().Handle());
+  SIZE ts{};
+  GetTextExtentPoint32A(screen, "Tab", 3, &ts);
+  SelectObject(screen, old);
+  ReleaseDC(nullptr, screen);
+  const int w = ts.cx + 9, width = 22 + 3 * w;
+  t->SetBounds(20, 200, width, 24);
+  t->SetTabs({"Tab", "Tab", "Tab", "Tab", "Tab"});
+  t->SetTabIndex(0);
+  ASSERT_TRUE(t->Scroller()->Visible());
+  ASSERT_EQ(t->Scroller()->Width(), 24);
+  ASSERT_EQ(t->TabAt(POINT{5 + 2 * w + 3, 12}), -1) << "the set places no third tab";
+  auto* s = Skin<TSkinTab31>(t);
+  TBitmap b;
+  skintest::Fill(b, width, 24, 0xFF0000);
+  s->Paint(b.Canvas().Handle(), RECT{0, 0, width, 24});
+  EXPECT_EQ(codedskin::Decode(skintest::Rgb(b, 5 + w + 3, 3)).element, codedskin::kTabs) << "the second tab";
+  EXPECT_NE(codedskin::Decode(skintest::Rgb(b, 5 + 2 * w + 3, 3)).element, codedskin::kTabs)
+      << "no third tab under the scroller";
+}
+
+TEST_F(SkinnedForm, GroupBoxErasesItsFrameAndOneRingInside) {
+  auto* group = Make<TGroupBox>(20, 20, 200, 120, "Group");
+  auto* s = Skin<TSkinGroupBox>(group, true);
+  // Painted over a red picture: what the skin leaves alone stays red.
+  TBitmap b;
+  skintest::Fill(b, 200, 120, 0xFF0000);
+  s->Paint(b.Canvas().Handle(), RECT{0, 0, 200, 120});
+  const uint32_t face = Rgb(ColorToRGB(data->Model().ButtonFace)), shadow = Rgb(ColorToRGB(data->Model().ButtonShadow));
+  struct Probe {
+    int x, y;
+    uint32_t want;
+    const char* what;
+  } probes[] = {
+      {0, 60, face, "the frame's ring"},        {1, 60, shadow, "the rounded line over the inner ring"},
+      {2, 60, 0xFF0000, "nothing further in"},  {199, 60, face, "right: the frame's ring"},
+      {198, 60, shadow, "right: the rounded line"}, {197, 60, 0xFF0000, "right: nothing further in"},
+      {100, 119, face, "bottom ring"},          {100, 118, shadow, "bottom line"},
+      {100, 117, 0xFF0000, "bottom: nothing further in"},
+  };
+  for (const Probe& p : probes) EXPECT_EQ(skintest::Rgb(b, p.x, p.y), p.want) << p.what;
 }
 
 TEST_F(SkinnedForm, WithoutFrameSkinningTheUnskinRepaintsTheControls) {
@@ -697,13 +846,15 @@ TEST_F(SkinnedForm, DetachingRestoresStylesPropertiesAndProcedures) {
   const bool grip = GetOrdProp(bar, "SizeGrip") != 0;
   ASSERT_TRUE(grip);
   for (int round = 0; round < 2; ++round) {
+    auto* barSkin = Skin<TSkinStatusBar>(bar);
+    barSkin->SwitchSizeGripOff();  // as discovery does
     std::vector<TSkinControl*> skins = {Skin<TSkinButton>(b), Skin<TSkinComBox>(combo), SkinHandle<TSkinEdit>(edit),
-                                        Skin<TSkinStatusBar>(bar), Skin<TSkinBox>(panel, true)};
+                                        barSkin, Skin<TSkinBox>(panel, true)};
     auto* lb = New<TSkinScrollbar>(list);
     lb->AttachScrollbars(list, data, skinner);
     skins.push_back(lb);
     Settle(form->Handle());
-    EXPECT_FALSE(GetOrdProp(bar, "SizeGrip")) << "the skin draws its own grip";
+    EXPECT_FALSE(GetOrdProp(bar, "SizeGrip")) << "switched off while skinned";
     EXPECT_NE(GetWindowLongPtrA(comboEdit, GWLP_WNDPROC), before[2].proc);
     for (TSkinControl* s : skins) TComponent::Free(s);
     for (size_t i = 0; i < std::size(windows); ++i) {
@@ -823,6 +974,7 @@ TEST_F(SkinnedForm, OwnerDrawnStatusPanelsAreDrawnByTheirHandlerOverTheSkin) {
   std::vector<std::pair<int, RECT>> calls;
   bar->OnDrawPanel = TDrawPanelEvent([&](TCustomStatusBar*, int i, HDC dc, const RECT& r) {
     calls.emplace_back(i, r);
+    if (i != 1) return;
     HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
     FillRect(dc, &r, red);
     DeleteObject(red);
@@ -836,26 +988,28 @@ TEST_F(SkinnedForm, OwnerDrawnStatusPanelsAreDrawnByTheirHandlerOverTheSkin) {
   Settle(h);
   EXPECT_EQ(ScreenRgb(h, 100, 11), Centre(codedskin::kStatusBar, 1)) << "a text panel keeps the skin";
   EXPECT_EQ(ScreenRgb(h, 180, 11), 0xFF0000u) << "the handler drew after the skin";
-  RECT want{};
-  SendMessageA(h, SB_GETRECT, 1, (LPARAM)&want);
-  InflateRect(&want, -1, -1);
-  bool panel1 = false;
-  for (auto& [i, r] : calls) {
-    EXPECT_EQ(i, 1) << "only owner-drawn panels";
-    if (i == 1 && EqualRect(&r, &want)) panel1 = true;
+  // The skin calls the handler for every panel, text panels too (the bar itself only for
+  // the owner-drawn one).
+  for (int i = 0; i < 3; ++i) {
+    RECT want{};
+    SendMessageA(h, SB_GETRECT, i, (LPARAM)&want);
+    InflateRect(&want, -1, -1);
+    bool called = false;
+    for (auto& [panel, r] : calls) called |= panel == i && EqualRect(&r, &want);
+    EXPECT_TRUE(called) << "panel " << i << ", with its rectangle inset by one pixel";
   }
-  EXPECT_TRUE(panel1) << "the panel's rectangle, inset by one pixel";
 }
 
 TEST_F(SkinnedForm, GlyphCheckBoxTakesItsBoxesFromTheSkinsCheckStrip) {
   auto* c = Make<TDBGlyphCheckBox>(20, 20, 120, 21, "Glyphs");
+  c->SetTransparentColor(0x123456);  // not the key the skin hands over
   auto* s = New<TSkinObjImage>(c);
   s->SetKind(1);
   s->Attach(skinner, data, true, &skinner->ControlCanvas());
   const TDataSkinButton& b = *data->Model().Buttons;
   const int fw = b.CheckButton.Width() / b.CheckButtonFrame, fh = b.CheckButton.Height();
   EXPECT_TRUE(c->UseCustomGlyphs());
-  EXPECT_EQ(c->TransparentColor(), 0xFF00FF);
+  EXPECT_EQ(c->TransparentColor(), 0xFF00FF) << "magenta";
   ASSERT_EQ(c->CustomGlyphs().Width(), 9 * fw);
   HWND h = c->Handle();
   auto glyph = [&] {
@@ -966,7 +1120,50 @@ TEST(SkinPicture, TheNewControlsUnderTheBuiltInSkin) {
   SetWindowPos(form->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   RedrawWindow(form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   PumpFor(300);
+  GdiFlush();
   EXPECT_TRUE(check->UseCustomGlyphs());
+
+  // What the screen shows, against the skin's own pictures: a pixel of frame `f` of a strip
+  // of `count` frames side by side.
+  const TSkinModel& m = data->Model();
+  auto strip = [](const TBitmap& b, int count, int f, int x, int y) {
+    return skintest::Rgb(b, (f - 1) * (b.Width() / count) + x, y);
+  };
+  const TBitmap& buttons = m.Buttons->Bitmap;
+  const int bw = buttons.Width() / 5, bh = buttons.Height();
+  HWND h = form->Handle();
+  EXPECT_EQ(ClientRgb(h, 12 + 5, 12 + 13), strip(buttons, 5, 1, bw / 2, bh / 2)) << "a speed button: frame 1";
+  EXPECT_EQ(ClientRgb(h, 96 + 5, 12 + 13), Rgb(ColorToRGB(m.ButtonFace))) << "a flat one: no frame";
+  EXPECT_EQ(ClientRgb(h, 180 + 5, 12 + 13), strip(buttons, 5, 2, bw / 2, bh / 2)) << "a down one: frame 2";
+
+  // The checked box shows slot 2 of the strip built from the check image: check frame 2.
+  const TDataSkinButton& b = *m.Buttons;
+  const int ch = b.CheckButton.Height();
+  EXPECT_EQ(ClientRgb(h, 12 + 1, 52 + (21 - ch) / 2 + 1), strip(b.CheckButton, b.CheckButtonFrame, 2, 1, 1));
+
+  // The selected first tab comes from the flipped "Tabs" image: its bottom row is the
+  // picture's top row.
+  const TBitmap& tabImage = m.Tabs->Bitmap;
+  EXPECT_EQ(ClientRgb(h, 12 + 5 + 5, 90 + 21), strip(tabImage, 5, 2, 5, 0)) << "selected tab, flipped";
+
+  // The status bar: the lowered text panel, the owner-drawn panel's dot, and the grip, which
+  // the bar keeps (it was not found by discovery).
+  HWND sb = bar->Handle();
+  RECT panel{};
+  SendMessageA(sb, SB_GETRECT, 0, (LPARAM)&panel);
+  const TBitmap& edges = m.StatusBarEdges->Bitmap;
+  EXPECT_EQ(ClientRgb(sb, panel.right - 12, (panel.top + panel.bottom) / 2),
+            strip(edges, 3, 1, edges.Width() / 6, edges.Height() / 2))
+      << "lowered panel: frame 1";
+  SendMessageA(sb, SB_GETRECT, 1, (LPARAM)&panel);
+  InflateRect(&panel, -1, -1);
+  EXPECT_EQ(ClientRgb(sb, panel.left + 4 + 2, (panel.top + panel.bottom) / 2), 0x28A03Cu) << "the handler's dot";
+  RECT barRect{};
+  GetWindowRect(sb, &barRect);
+  const TBitmap& extra = m.ExtraImages->Bitmap;
+  const int ew = extra.Width() / 5, eh = extra.Height();
+  const int gx = barRect.right - barRect.left - 1 - ew, gy = barRect.bottom - barRect.top - 1 - eh;
+  EXPECT_EQ(ScreenRgb(sb, gx + ew - 3, gy + eh - 3), strip(extra, 5, 5, ew - 3, eh - 3)) << "the grip, frame 5";
   char exe[MAX_PATH] = "";
   GetModuleFileNameA(nullptr, exe, MAX_PATH);
   std::string dir(exe);

@@ -1,11 +1,11 @@
-// Control discovery: which skin object class each control and each child window of a plain
-// dialog gets, through the class map, the DisableTag and the SkinControls switches.
+// Control discovery: which skin object each control and each child window of a plain dialog
+// gets, and how it is attached, through the class map, the DisableTag and the SkinControls
+// switches. The skin objects are the real ones, attached with the coded skin.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
 
-#include <map>
-#include <utility>
+#include <string>
 
 #include "platform/forms/Buttons.h"
 #include "platform/forms/ComCtrls.h"
@@ -16,58 +16,56 @@
 #include "platform/forms/ListView.h"
 #include "platform/forms/Memo.h"
 #include "platform/forms/StdCtrls.h"
+#include "platform/forms/Tabs.h"
 #include "skin/SkinData.h"
 #include "skin/SkinForm.h"
-#include "skin/SkinKinds.h"
 #include "skin/SkinSubclass.h"
+#include "tests/skin/SkinFixtures.h"
 #include "tests/support/TestApplication.h"
 
 namespace {
-const char* const kNames[] = {"TSkinButton",  "TSkinBitButton", "TSkinCheckBox",  "TSkinRadioButton", "TSkinEdit",
-                              "TSkinComBox",  "TSkinScrollbar", "TSkinListView",  "TSkinBox",         "TSkinGroupBox",
-                              "TSkinStatusBar", "TSkinTab",     "TSkinProgress",  "TSkinSizer",       "TSkinBoxH",
-                              "TSkinObjImage"};
 
-// Which class discovery asked for, by skin object.
-std::map<const TSkinControl*, std::string>& Kinds() {
-  static std::map<const TSkinControl*, std::string> kinds;
-  return kinds;
-}
-// The real factories while the recorders stand in.
-TSkinObjectFactory g_real[std::size(kNames)];
-
-// A skin object that only remembers which class discovery asked for.
-class TRecorder : public TSkinControl {
+// Controls of other libraries that discovery knows by class name: system controls under
+// those names.
+template <const char* Class, DWORD Style>
+class TSystemControl : public TWinControl {
  public:
-  using TSkinControl::TSkinControl;
+  using TWinControl::TWinControl;
+
+ protected:
+  void CreateParams(TCreateParams& p) override {
+    TWinControl::CreateParams(p);
+    p.ClassName = Class;
+    p.Style |= Style;
+  }
+};
+constexpr char kTrackClass[] = TRACKBAR_CLASSA, kUpDownClass[] = UPDOWN_CLASSA, kTabClass[] = WC_TABCONTROLA;
+
+class TTrackBar : public TSystemControl<kTrackClass, TBS_HORZ> {
+  KARV_CLASS(TTrackBar, TWinControl)
+ public:
+  using TSystemControl::TSystemControl;
+};
+class TUpDown : public TSystemControl<kUpDownClass, 0> {
+  KARV_CLASS(TUpDown, TWinControl)
+ public:
+  using TSystemControl::TSystemControl;
+};
+class TSpinButton : public TSystemControl<kUpDownClass, 0> {
+  KARV_CLASS(TSpinButton, TWinControl)
+ public:
+  using TSystemControl::TSystemControl;
+};
+class TTabbedNotebook : public TSystemControl<kTabClass, 0> {
+  KARV_CLASS(TTabbedNotebook, TWinControl)
+ public:
+  using TSystemControl::TSystemControl;
 };
 
-// The scroll-bar classes attach in their own way, refusing what they cannot serve: those are
-// the real objects, only noted.
-bool AttachesItsOwnWay(const char* name) {
-  return std::string(name) == "TSkinScrollbar" || std::string(name) == "TSkinListView";
+std::string Property(const std::string& packed) {
+  const uint32_t n = (uint32_t)packed.size();
+  return std::string(reinterpret_cast<const char*>(&n), 4) + packed;
 }
-
-template <size_t I>
-TSkinControl* MakeRecorder(TComponent* owner) {
-  TSkinControl* r = AttachesItsOwnWay(kNames[I]) ? g_real[I](owner) : new TRecorder(owner);
-  Kinds()[r] = kNames[I];
-  return r;
-}
-
-// Puts recorders in place of the skin object classes for one test.
-struct Recorders {
-  template <size_t... I>
-  explicit Recorders(std::index_sequence<I...>) {
-    Kinds().clear();
-    (saved.emplace_back(kNames[I], g_real[I] = ReplaceSkinObjectClass(kNames[I], &MakeRecorder<I>)), ...);
-  }
-  Recorders() : Recorders(std::make_index_sequence<std::size(kNames)>()) {}
-  ~Recorders() {
-    for (auto& [name, make] : saved) ReplaceSkinObjectClass(name, make);
-  }
-  std::vector<std::pair<std::string, TSkinObjectFactory>> saved;
-};
 
 struct Fixture {
   Fixture() {
@@ -75,6 +73,7 @@ struct Fixture {
     form.reset(new TForm(nullptr));
     form->SetBounds(10, 10, 400, 300);
     data = New<TSkinData>(form.get());
+    EXPECT_TRUE(data->ReadSkinPack(Property(skintest::BuildSkin("coded.skin"))));
     skinner = New<TSkinForm>(form.get());
     skinner->SetSkinData(data);
     skinner->SetForm(form.get());
@@ -86,19 +85,36 @@ struct Fixture {
     c->SetTag(tag);
     return c;
   }
-  // The class discovery chose for a control, or "" for none.
-  std::string KindOf(TControl* c) {
+  TSkinControl* SkinOf(TControl* c) {
+    auto* w = dynamic_cast<TWinControl*>(c);
     for (TSkinControl* s : skinner->SkinObjects())
-      if (s->SkinnedControl() == c || (s->WindowHandle() && dynamic_cast<TWinControl*>(c) &&
-                                       s->WindowHandle() == static_cast<TWinControl*>(c)->HandleIfAllocated()))
-        return Kinds()[s];
-    return "";
+      if (s->SkinnedControl() == c || s->GraphicControl() == c ||
+          (w && s->WindowHandle() && s->WindowHandle() == w->HandleIfAllocated()))
+        return s;
+    return nullptr;
+  }
+  // The skin object class a control got, or "" for none.
+  std::string KindOf(TControl* c) {
+    TSkinControl* s = SkinOf(c);
+    return s ? s->ClassName() : "";
   }
   std::string KindOf(HWND h) {
     TSkinControl* s = skinner->FindSkinObject(h);
-    return s ? Kinds()[s] : "";
+    return s ? s->ClassName() : "";
   }
-  Recorders recorders;
+  // How the skin object took to its control: "recolour 0" / "recolour 1" (Attach, the flag),
+  // "handle" (AttachHandle: no control object, the window subclassed), "graphic"
+  // (AttachGraphic), or "" for none. "hooked" follows when the control's WindowProc is the
+  // skin object's.
+  std::string HowOf(TControl* c) {
+    TSkinControl* s = SkinOf(c);
+    if (!s || !s->Attached()) return "";
+    std::string how = s->GraphicControl() == c ? "graphic"
+                      : !s->SkinnedControl()   ? "handle"
+                                               : std::string("recolour ") + (s->Recolour() ? "1" : "0");
+    if (c->WindowProc.Owner() == s) how += " hooked";
+    return how;
+  }
   TOwned<TForm> form;
   TSkinData* data = nullptr;
   TSkinForm* skinner = nullptr;
@@ -108,33 +124,57 @@ struct Fixture {
 TEST(SkinDiscovery, ControlsGetTheirClassesInTableOrder) {
   Fixture f;
   TPanel* panel = nullptr;
-  // Made in this order; each control must get the class beside it.
+  // Made in this order; each control must get the class beside it, attached that way.
   struct Case {
     TControl* control;
     const char* kind;
+    const char* how;
     const char* why;
   } cases[] = {
-      {f.Add<TCheckBox>(), "TSkinCheckBox", ""},
-      {f.Add<TDBGlyphCheckBox>(), "TSkinObjImage", "check boxes that take custom glyphs"},
-      {f.Add<TButton>(), "TSkinButton", ""},
-      {f.Add<TBitBtn>(), "TSkinBitButton", ""},
-      {f.Add<TEdit>(), "TSkinEdit", ""},
-      {f.Add<TMemo>(), "TSkinScrollbar", ""},
-      {f.Add<TComboBox>(), "TSkinComBox", ""},
-      {f.Add<TListBox>(), "TSkinScrollbar", ""},
-      {f.Add<TListView>(), "TSkinListView", ""},
-      {panel = f.Add<TPanel>(), "TSkinBox", ""},
-      {f.Add<TGroupBox>(), "TSkinGroupBox", ""},
-      {f.Add<TRadioButton>(), "TSkinRadioButton", ""},
-      {f.Add<TStatusBar>(), "TSkinStatusBar", ""},
-      {f.Add<TProgressBar>(), "TSkinProgress", ""},
-      {f.Add<TButton>(199), "", "Tag 199 with DisableTag 99"},
-      {f.Add<TButton>(55), "TSkinScrollbar", "Tag 55 asks for scroll bars before the button row"},
-      {f.Add<TLabel>(55), "", "the scroll-bar object takes only windowed controls"},
+      {f.Add<TPageControl>(), "TSkinTab", "handle", "row 1"},
+      {f.Add<TTabSet>(), "TSkinTab31", "recolour 0", "row 2: the tab set's window is subclassed"},
+      {f.Add<TTabbedNotebook>(), "TSkinTab", "handle", "row 3"},
+      {f.Add<TCheckBox>(), "TSkinCheckBox", "recolour 0 hooked", "row 5"},
+      {f.Add<TTrackBar>(), "TSkinTrackBar", "recolour 0 hooked", "row 6"},
+      {f.Add<TUpDown>(), "TSkinUpDown", "recolour 0 hooked", "row 7"},
+      {f.Add<TSpinButton>(), "TSkinUpDown", "recolour 0 hooked", "row 7"},
+      {f.Add<TDBGlyphCheckBox>(), "TSkinObjImage", "recolour 0", "row 10: glyphs handed over; no hook, no colour kept"},
+      {f.Add<TButton>(), "TSkinButton", "recolour 0 hooked", "row 25"},
+      {f.Add<TBitBtn>(), "TSkinBitButton", "recolour 0 hooked", "row 19"},
+      {f.Add<TEdit>(), "TSkinEdit", "handle", "row 26"},
+      {f.Add<TMemo>(), "TSkinScrollbar", "recolour 0 hooked", "row 23"},
+      {f.Add<TComboBox>(), "TSkinComBox", "recolour 0 hooked", "row 15"},
+      {f.Add<TListBox>(), "TSkinScrollbar", "recolour 0 hooked", "row 24"},
+      {f.Add<TListView>(), "TSkinListView", "recolour 0 hooked", "row 22"},
+      {panel = f.Add<TPanel>(), "TSkinBox", "recolour 1", "row 20: recoloured, no hook"},
+      {f.Add<TGroupBox>(), "TSkinGroupBox", "recolour 1 hooked", "row 11"},
+      {f.Add<TRadioButton>(), "TSkinRadioButton", "recolour 0 hooked", "row 12"},
+      {f.Add<TStatusBar>(), "TSkinStatusBar", "recolour 0 hooked", "row 13"},
+      {f.Add<TProgressBar>(), "TSkinProgress", "recolour 0 hooked", "row 14"},
+      {f.Add<TSpeedButton>(), "", "", "the default class map has no line for speed buttons: row 27"},
+      {f.Add<TButton>(199), "", "", "Tag 199 with DisableTag 99"},
+      {f.Add<TButton>(55), "TSkinScrollbar", "recolour 0 hooked", "Tag 55 asks for scroll bars before the button row"},
+      {f.Add<TLabel>(55), "", "", "the scroll-bar object takes only windowed controls"},
   };
+  auto* glyphs = static_cast<TDBGlyphCheckBox*>(cases[7].control);
+  glyphs->SetTransparentColor(0x123456);
+  auto* bar = static_cast<TStatusBar*>(cases[18].control);
+  auto* tabSet = static_cast<TTabSet*>(cases[1].control);
+  auto grip = [bar] { return (GetWindowLongPtrA(bar->Handle(), GWL_STYLE) & SBARS_SIZEGRIP) != 0; };
+  ASSERT_TRUE(grip());
+  panel->SetColor(clRed);
+
   f.skinner->SkinControls(f.form.get());
-  for (const Case& c : cases) EXPECT_EQ(f.KindOf(c.control), c.kind) << c.why;
+  for (const Case& c : cases) {
+    EXPECT_EQ(f.KindOf(c.control), c.kind) << c.why;
+    EXPECT_EQ(f.HowOf(c.control), c.how) << c.why;
+  }
   EXPECT_EQ(panel->Color(), f.data->Model().ButtonFace) << "panels are recoloured";
+  EXPECT_TRUE(glyphs->UseCustomGlyphs()) << "kind 1: check-box glyphs";
+  EXPECT_EQ(glyphs->TransparentColor(), 0xFF00FF) << "magenta is the glyphs' key";
+  EXPECT_FALSE(grip()) << "row 13 switches the size grip off";
+  EXPECT_EQ(f.KindOf(tabSet->Scroller()->Handle()), "TSkinUpDown") << "the tab set's scroller is skinned";
+  EXPECT_EQ(f.KindOf(static_cast<TWinControl*>(cases[1].control)->Handle()), "TSkinTab31");
 
   // A second walk finds every control skinned already.
   size_t count = f.skinner->SkinObjects().size();
@@ -148,27 +188,45 @@ TEST(SkinDiscovery, SwitchesAndTheClassMap) {
   map.Add("TCheckBox=nil");
   map.Add("TPanel=Button");
   map.Add("TEdit=unknownkind");
+  map.Add("TListBox=Tab");
+  map.Add("TMemo=progress");
   f.data->SetSkinClassMap(map);
-  f.data->SetSkinControls(f.data->SkinControls() & ~SkinSet(skBitBtn));
+  f.data->SetSkinControls(f.data->SkinControls() & ~SkinSet(skBitBtn) & ~SkinSet(skProgress));
   auto* check = f.Add<TCheckBox>();
   auto* panel = f.Add<TPanel>();
   auto* edit = f.Add<TEdit>();
   auto* bit = f.Add<TBitBtn>();
+  auto* list = f.Add<TListBox>();
+  auto* memo = f.Add<TMemo>();
   f.skinner->SkinControls(f.form.get());
   EXPECT_EQ(f.KindOf(check), "") << "nil";
   EXPECT_EQ(f.KindOf(panel), "TSkinButton") << "the map's kind, in any case";
+  EXPECT_EQ(f.HowOf(panel), "recolour 0 hooked");
   EXPECT_EQ(f.KindOf(edit), "") << "an unknown kind is handled by making nothing";
   EXPECT_EQ(f.KindOf(bit), "") << "without skBitBtn a bitmap button is not skinned as a button either";
+  EXPECT_EQ(f.KindOf(list), "TSkinTab") << "the tab kind";
+  EXPECT_EQ(f.HowOf(list), "handle");
+  EXPECT_EQ(f.KindOf(memo), "") << "a kind whose element is switched off makes nothing, and no class row runs";
 }
 
-TEST(SkinDiscovery, ClassesWithoutAnEntryStayUnskinned) {
+TEST(SkinDiscovery, SpeedButtonsOfTheSpeedButtonKindAreSkinnedOnce) {
   Fixture f;
-  auto* button = f.Add<TButton>();
-  TSkinObjectFactory saved = ReplaceSkinObjectClass("TSkinButton", nullptr);
+  TStringList map = f.data->SkinClassMap();
+  map.Add("TSpeedButton=SpeedButton");
+  f.data->SetSkinClassMap(map);
+  auto* b = f.Add<TSpeedButton>();
   f.skinner->SkinControls(f.form.get());
-  ReplaceSkinObjectClass("TSkinButton", saved);
-  EXPECT_EQ(f.KindOf(button), "");
-  EXPECT_TRUE(f.skinner->SkinObjects().empty());
+  EXPECT_EQ(f.KindOf(b), "TSkinSpeedButton");
+  EXPECT_EQ(f.HowOf(b), "graphic hooked");
+  TSkinControl* first = f.SkinOf(b);
+  f.skinner->SkinControls(f.form.get());
+  EXPECT_EQ(f.skinner->SkinObjects().size(), 1u) << "a second walk finds the speed button skinned";
+  EXPECT_EQ(b->WindowProc.Owner(), first) << "and chains no second skin object";
+
+  f.data->SetSkinControls(f.data->SkinControls() & ~SkinSet(skSpeedButton));
+  auto* plain = f.Add<TSpeedButton>();
+  f.skinner->SkinControls(f.form.get());
+  EXPECT_EQ(f.KindOf(plain), "") << "without skSpeedButton";
 }
 
 TEST(SkinDiscovery, DialogChildWindowsByWindowClass) {
@@ -194,6 +252,8 @@ TEST(SkinDiscovery, DialogChildWindowsByWindowClass) {
       {child("EDIT", 0), "TSkinEdit"},
       {child("COMBOBOX", CBS_DROPDOWNLIST), "TSkinComBox"},
       {child("COMBOBOX", CBS_SIMPLE), ""},
+      {child("SCROLLBAR", SBS_SIZEGRIP), "TSkinSizer"},
+      {child("#32770", 0), "TSkinBoxH"},
       {child("STATIC", 0), ""},
   };
   f.skinner->SkinChildWindows();
