@@ -20,6 +20,7 @@
 #include "tests/support/ScreenShot.h"
 #include "tests/support/TestApplication.h"
 #include "tests/support/TestSupport.h"
+#include "tests/skin/FreedMemoryGuard.h"
 #include "tests/skin/SkinScreen.h"
 #include "tools/skinpack/CodedColours.h"
 
@@ -575,7 +576,7 @@ TEST(SkinMDI, AMainMenuChangedAtRunTimeRebuildsTheBar) {
   EXPECT_TRUE(ShowsAt(h, 160, 2, Element(cs::kTop, 1), h)) << "painted";
 }
 
-TEST(SkinMDI, Mend_AMenuTheBarTookOffIsFreedWithItsWindowOrWhenReplaced) {
+TEST(SkinMDI, Mend_AMenuTheBarTookOffGoesWithItsWindowAndOneTheProgramReplacedStaysItsOwn) {
   Data();
   auto make = [] {
     HMENU bar = CreateMenu(), file = CreatePopupMenu();
@@ -584,23 +585,132 @@ TEST(SkinMDI, Mend_AMenuTheBarTookOffIsFreedWithItsWindowOrWhenReplaced) {
     return bar;
   };
   HMENU first = make();
-  HWND h = CreateWindowExA(0, "#32770", "Menu leak", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200, nullptr,
+  HWND h = CreateWindowExA(0, "#32770", "Menu swap", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200, nullptr,
                            first, nullptr, nullptr);
   ASSERT_NE(h, nullptr);
   SetForegroundWindow(h);
   TSkinForm* s = nullptr;
   ASSERT_TRUE(PumpUntil([&] { return (s = SkinManager()->FindFormSkinner(h)) && s->SkinState() == kFormRunning; }));
   ASSERT_EQ(GetMenu(h), nullptr);
-  // A new menu replaces the one the bar took off: that one is freed.
+  // The window swaps between two menus of its own: neither is destroyed by the swap.
   HMENU second = make();
-  SetMenu(h, second);
-  SendMessageA(h, CM_MENUCHANGED, 0, 0);
-  EXPECT_FALSE(IsMenu(first));
-  EXPECT_EQ(s->WindowMenuHandle(), second);
-  EXPECT_EQ(GetMenu(h), nullptr);
-  // Destroyed while skinned: the menu goes with the window, as it would unskinned.
+  for (HMENU next : {second, first, second}) {
+    SetMenu(h, next);
+    SendMessageA(h, CM_MENUCHANGED, 0, 0);
+    EXPECT_EQ(s->WindowMenuHandle(), next);
+    EXPECT_EQ(GetMenu(h), nullptr);
+    EXPECT_TRUE(IsMenu(first) && IsMenu(second));
+  }
+  // Destroyed while skinned: the menu on it goes with the window, as it would unskinned; the
+  // other stays the program's.
   DestroyWindow(h);
   EXPECT_FALSE(IsMenu(second));
+  EXPECT_TRUE(IsMenu(first));
+  DestroyMenu(first);
+}
+
+namespace {
+// A form with a main menu (File: Open) that frees itself or is freed from a timer while one
+// of its menus is open.
+struct MenuForm {
+  MenuForm() {
+    Data();
+    form = new TForm(nullptr);
+    form->SetCaption("Goes while its menu is open");
+    form->SetBounds(90, 90, 320, 220);
+    auto* menu = New<TMainMenu>(form);
+    file = Item(form, menu->Items(), "&File");
+    Item(form, file, "&Open");
+    form->SetMenu(menu);
+    form->Show();
+    handle = form->Handle();
+    SetWindowPos(handle, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SetForegroundWindow(handle);
+  }
+  ~MenuForm() {
+    if (IsWindow(handle)) TComponent::Free(form);
+  }
+  TForm* form;
+  TMenuItem* file = nullptr;
+  HWND handle = nullptr;
+};
+
+struct GoneProbe {
+  TForm* form = nullptr;
+  HWND handle = nullptr;
+  bool release = false;  // Release (posted, handled inside the menu loop) or free at once
+  int stage = 0;
+} g_gone;
+
+void CALLBACK FreeWhileOpen(HWND, UINT, UINT_PTR id, DWORD) {
+  if (g_gone.stage == 0) {
+    if (!testing_support::FindOwnWindow("#32768")) return;
+    g_gone.stage = 1;
+    if (g_gone.release) g_gone.form->Release();
+    else TComponent::Free(g_gone.form);
+    return;
+  }
+  if (IsWindow(g_gone.handle)) return;
+  KillTimer(nullptr, id);
+  EndMenu();  // in case the menu outlives its window
+}
+}  // namespace
+
+TEST(SkinMDI, Mend_AFormFreedWhileItsBarMenuOrSystemMenuIsOpenIsLetGoCleanly) {
+  for (bool systemMenu : {false, true}) {
+    MenuForm f;
+    ASSERT_TRUE(WaitSkinned(f.form));
+    TSkinForm* s = SkinnerOf(f.form);
+    ASSERT_NE(s->MenuBar(), nullptr);
+    const RECT r = s->MenuBar()->Buttons()[0]->Rect;
+    const long writes = skintest::WritesAfterFree();
+    g_gone = {f.form, f.handle, !systemMenu};
+    UINT_PTR timer = SetTimer(nullptr, 0, 50, FreeWhileOpen);
+    if (systemMenu) SendMessageA(f.handle, WM_NCRBUTTONDOWN, HTCAPTION, Lp(ScreenOf(f.handle, 160, 12)));
+    else SendMessageA(f.handle, WM_NCLBUTTONDOWN, HTMENU, Lp(ScreenOf(f.handle, r.left + 3, r.top + 3)));
+    PumpUntil([&] { return !IsWindow(f.handle); }, 3000);
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(g_gone.stage, 1) << systemMenu << ": the menu opened";
+    EXPECT_FALSE(IsWindow(f.handle)) << systemMenu;
+    EXPECT_EQ(SkinManager()->FindFormSkinner(f.handle), nullptr);
+    EXPECT_EQ(skintest::WritesAfterFree(), writes) << systemMenu << ": nothing written into what the form freed";
+  }
+  // The next form's bar menu is tracked as before: nothing of the gone one was left behind.
+  Frame next;
+  ASSERT_TRUE(next.WaitSkinned());
+  g_probe = {};
+  const RECT& file = next.Skinner()->MenuBar()->Buttons()[0]->Rect;
+  UINT_PTR timer = SetTimer(nullptr, 0, 50, ProbeMenu);
+  SendMessageA(next.Handle(), WM_NCLBUTTONDOWN, HTMENU, Lp(ScreenOf(next.Handle(), file.left + 3, file.top + 3)));
+  KillTimer(nullptr, timer);
+  EXPECT_EQ(g_probe.first, next.file->Handle());
+}
+
+TEST(SkinMDI, OpeningABarMenuRunsItsItemsClickAndUnskinningGivesBackTheMenuTypesItChanged) {
+  MenuForm f;
+  ASSERT_TRUE(WaitSkinned(f.form));
+  ASSERT_FALSE(Data().Has(skMenuItem)) << "the bar's menus are owner-drawn by the bar alone";
+  bool clicked = false;
+  f.file->OnClick = TNotifyEvent([&](TObject*) { clicked = true; });
+  const RECT r = SkinnerOf(f.form)->MenuBar()->Buttons()[0]->Rect;
+  g_probe = {};
+  UINT_PTR timer = SetTimer(nullptr, 0, 50, ProbeMenu);
+  SendMessageA(f.handle, WM_NCLBUTTONDOWN, HTMENU, Lp(ScreenOf(f.handle, r.left + 3, r.top + 3)));
+  KillTimer(nullptr, timer);
+  EXPECT_EQ(g_probe.first, f.file->Handle());
+  EXPECT_TRUE(g_probe.skinned);
+  EXPECT_TRUE(PumpUntil([&] { return clicked; }, 2000)) << "File's OnClick, as its menu opened";
+  auto ownerDrawn = [&] {
+    MENUITEMINFOA mi{sizeof mi};
+    mi.fMask = MIIM_FTYPE;
+    return GetMenuItemInfoA(f.file->Handle(), 0, TRUE, &mi) && (mi.fType & MFT_OWNERDRAW);
+  };
+  EXPECT_TRUE(ownerDrawn()) << "drawn by the skin while it is open";
+  Data().SetActive(false);
+  ASSERT_TRUE(PumpUntil([&] { return !SkinnerOf(f.form); }, 3000));
+  EXPECT_FALSE(ownerDrawn()) << "the unskinned form draws Open as the system does";
+  Data().SetActive(true);
+  ASSERT_TRUE(WaitSkinned(f.form));
 }
 
 TEST(SkinMDI, TheMenuHookKeys) {
