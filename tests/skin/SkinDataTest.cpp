@@ -7,6 +7,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/SysUtils.h"
 #include "skin/SkinData.h"
+#include "skin/SkinNCObjects.h"
 #include "skin/SkinStore.h"
 #include "tests/skin/SkinFixtures.h"
 #include "tests/support/TestSupport.h"
@@ -199,6 +200,33 @@ TEST(SkinData, Mend_ABitmapNameIsCutAtItsLastSeparatorCharacterNotAtATrailByte) 
   EXPECT_EQ(m.Left->Bitmap.Width(), 6) << "the folder goes, the GBK name stays whole";
   EXPECT_EQ(m.Right->Bitmap.Width(), 6);
   EXPECT_EQ(skintest::Rgb(m.Right->Bitmap, 1, 1), 0x00FF00u);
+}
+
+TEST(SkinMenuItems, Mend_ACheckedItemWithoutAnImageShowsTheCheckMarkInItsTextColourOnTheItemsBackground) {
+  TSkinData d(nullptr);
+  ASSERT_TRUE(d.ReadSkinPack(Property(skintest::BuildSkin("coded.skin"))));
+  auto rgb = [](TColor c) {
+    COLORREF r = ColorToRGB(c);
+    return (uint32_t)(GetRValue(r) << 16 | GetGValue(r) << 8 | GetBValue(r));
+  };
+  const uint32_t back = rgb(d.Model().Menu), text = rgb(d.Model().MenuText);
+  ASSERT_NE(back, text);
+  TBitmap b;
+  skintest::Fill(b, 120, 20, 0x123456);
+  TSkinMenuItemLook look;
+  look.caption = "Item";
+  look.checked = true;
+  SkinPaintPlainMenuItem(&d, b.Canvas().Handle(), RECT{0, 0, 120, 20}, look);
+  // The glyph box: 16 x 16 at (1, 2), holding only the menu colour and the tick.
+  int ticked = 0, other = 0;
+  for (int y = 2; y < 18; ++y)
+    for (int x = 1; x < 17; ++x) {
+      const uint32_t p = skintest::Rgb(b, x, y);
+      ticked += p == text;
+      other += p != text && p != back;
+    }
+  EXPECT_GE(ticked, 8) << "the system's check mark in the text colour";
+  EXPECT_EQ(other, 0) << "nothing but the background around it";
 }
 
 TEST(SkinData, TextHelpers) {

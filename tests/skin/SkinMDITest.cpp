@@ -203,6 +203,19 @@ TEST(SkinMDI, TheFrameGetsAMenuBarFromItsMainMenuAndItsMenusOpen) {
     hover();
     return ScreenRgb(over.x, over.y) == hilight;
   }, 3000)) << "hot";
+  // Its caption stays in the menu-bar text colour.
+  const uint32_t barText = Rgb(Data().Model().MenuBarText), hilightText = Rgb(Data().Model().HilightText);
+  ASSERT_NE(barText, hilightText);
+  int inBarText = 0, inHilightText = 0;
+  for (int y = fileRect.top; y < fileRect.bottom; ++y)
+    for (int x = fileRect.left; x < fileRect.right; ++x) {
+      POINT p = ScreenOf(h, x, y);
+      uint32_t c = ScreenRgb(p.x, p.y);
+      inBarText += c == barText;
+      inHilightText += c == hilightText;
+    }
+  EXPECT_GT(inBarText, 5);
+  EXPECT_EQ(inHilightText, 0);
 
   // A press opens File's menu, skinned, without its leading, doubled and trailing separators.
   g_probe = {};
