@@ -726,6 +726,97 @@ TEST(SkinMDI, OpeningABarMenuRunsItsItemsClickAndUnskinningGivesBackTheMenuTypes
   ASSERT_TRUE(WaitSkinned(f.form));
 }
 
+namespace {
+// Drives an open bar menu with real input while it is tracked: the first item must be
+// selected by the hook's first VK_DOWN, then `act` moves on to another menu.
+struct LiveProbe {
+  std::vector<HMENU> seen;
+  bool firstSelected = false, acted = false;
+  int ticks = 0;
+  std::function<void()> act;
+} g_live;
+
+void CALLBACK DriveMenu(HWND, UINT, UINT_PTR id, DWORD) {
+  auto wnd = (HWND)testing_support::FindOwnWindow("#32768");
+  HMENU hm = wnd ? testing_support::MenuOfMenuWindow(wnd) : nullptr;
+  if (!hm) return;
+  if (g_live.seen.empty() || g_live.seen.back() != hm) g_live.seen.push_back(hm);
+  if (g_live.seen.size() > 1 || ++g_live.ticks > 100) {  // done, or nothing more within 5 s
+    KillTimer(nullptr, id);
+    EndMenu();
+    return;
+  }
+  if (!g_live.firstSelected) {
+    g_live.firstSelected = (GetMenuState(hm, 0, MF_BYPOSITION) & MF_HILITE) != 0;
+    return;
+  }
+  if (!g_live.acted) {
+    g_live.acted = true;
+    g_live.act();
+  }
+}
+
+void KeyPress(WORD vk) {
+  keybd_event((BYTE)vk, 0, 0, 0);
+  keybd_event((BYTE)vk, 0, KEYEVENTF_KEYUP, 0);
+}
+
+// Opens the frame's first bar menu and runs `act` once its first item is selected; the
+// menus seen, in order.
+std::vector<HMENU> Drive(Frame& f, std::function<void()> act) {
+  g_live = {};
+  g_live.act = std::move(act);
+  const RECT& file = f.Skinner()->MenuBar()->Buttons()[0]->Rect;
+  POINT at = ScreenOf(f.Handle(), file.left + 3, file.top + 3);
+  SetCursorPos(at.x, at.y);
+  UINT_PTR timer = SetTimer(nullptr, 0, 50, DriveMenu);
+  SendMessageA(f.Handle(), WM_NCLBUTTONDOWN, HTMENU, Lp(at));
+  KillTimer(nullptr, timer);
+  EndMenu();
+  return g_live.seen;
+}
+}  // namespace
+
+TEST(SkinMDI, TheLiveMenuHookSelectsTheFirstItemAndMovesByMouseAndByArrowsRightToLeft) {
+  Frame f;
+  ASSERT_TRUE(f.WaitSkinned());
+  TSkinForm* s = f.Skinner();
+  // The mouse moved onto "Window" opens its menu.
+  const RECT window = s->MenuBar()->Buttons()[1]->Rect;
+  std::vector<HMENU> seen = Drive(f, [&] {
+    POINT p = ScreenOf(f.Handle(), (window.left + window.right) / 2, (window.top + window.bottom) / 2);
+    SetCursorPos(p.x, p.y);
+    mouse_event(MOUSEEVENTF_MOVE, 0, 0, 0, 0);
+  });
+  EXPECT_TRUE(g_live.firstSelected) << "the first item, selected by the hook's first VK_DOWN";
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0], f.file->Handle());
+  EXPECT_EQ(seen[1], f.window->Handle());
+
+  // Left to right, the left arrow on File goes to the last button, Help, which has no menu.
+  seen = Drive(f, [] { KeyPress(VK_LEFT); });
+  EXPECT_EQ(seen.size(), 1u) << "Help only posts its command";
+  // Right to left, the same key means right: Window's menu opens.
+  TSkinData& d = Data();
+  HWND h = f.Handle();
+  d.SetActive(false);
+  ASSERT_TRUE(PumpUntil([&] { return !f.Skinner(); }, 3000));
+  SetWindowLongPtrA(h, GWL_EXSTYLE, GetWindowLongPtrA(h, GWL_EXSTYLE) | WS_EX_LEFTSCROLLBAR);
+  d.SetActive(true);
+  ASSERT_TRUE(f.WaitSkinned());
+  RedrawWindow(h, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+  ASSERT_TRUE(PumpUntil([&] { return !IsRectEmpty(&f.Skinner()->MenuBar()->Buttons()[0]->Rect); }, 3000));
+  seen = Drive(f, [] { KeyPress(VK_LEFT); });
+  EXPECT_TRUE(g_live.firstSelected);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1], f.window->Handle());
+  d.SetActive(false);
+  ASSERT_TRUE(PumpUntil([&] { return !f.Skinner(); }, 3000));
+  SetWindowLongPtrA(h, GWL_EXSTYLE, GetWindowLongPtrA(h, GWL_EXSTYLE) & ~(LONG_PTR)WS_EX_LEFTSCROLLBAR);
+  d.SetActive(true);
+  PumpFor(300);
+}
+
 TEST(SkinMDI, TheMenuHookKeys) {
   const std::vector<bool> all{true, true, true}, middleHidden{true, false, true}, one{true};
   struct Case {
