@@ -292,16 +292,25 @@ TEST(SkinMDI, WithoutASkinnedBarTheMainMenusItemsAreOwnerDrawnFromTheSkin) {
   PumpFor(300);
 }
 
-TEST(SkinMDI, ARightToLeftBarLaysItsButtonsFromTheRight) {
-  Frame f;
-  ASSERT_TRUE(f.WaitSkinned());
+namespace {
+// The frame skinned again with or without the right-to-left layout; false when it is not.
+bool ReskinRightToLeft(Frame& f, bool on) {
   TSkinData& d = Data();
   HWND h = f.Handle();
   d.SetActive(false);
-  ASSERT_TRUE(PumpUntil([&] { return !f.Skinner(); }, 3000));
-  SetWindowLongPtrA(h, GWL_EXSTYLE, GetWindowLongPtrA(h, GWL_EXSTYLE) | WS_EX_LEFTSCROLLBAR);
+  if (!PumpUntil([&] { return !f.Skinner(); }, 3000)) return false;
+  LONG_PTR ex = GetWindowLongPtrA(h, GWL_EXSTYLE);
+  SetWindowLongPtrA(h, GWL_EXSTYLE, on ? ex | WS_EX_LEFTSCROLLBAR : ex & ~(LONG_PTR)WS_EX_LEFTSCROLLBAR);
   d.SetActive(true);
+  return f.WaitSkinned();
+}
+}  // namespace
+
+TEST(SkinMDI, ARightToLeftBarLaysItsButtonsFromTheRight) {
+  Frame f;
   ASSERT_TRUE(f.WaitSkinned());
+  HWND h = f.Handle();
+  ASSERT_TRUE(ReskinRightToLeft(f, true));
   TSkinForm* s = f.Skinner();
   ASSERT_TRUE(s->RightToLeft());
   ASSERT_NE(s->MenuBar(), nullptr);
@@ -316,11 +325,7 @@ TEST(SkinMDI, ARightToLeftBarLaysItsButtonsFromTheRight) {
   EXPECT_GT(buttons[0]->Rect.left, width / 2);
   EXPECT_EQ(buttons[1]->Rect.right, buttons[0]->Rect.left);
   EXPECT_EQ(buttons[2]->Rect.right, buttons[1]->Rect.left);
-  d.SetActive(false);
-  ASSERT_TRUE(PumpUntil([&] { return !f.Skinner(); }, 3000));
-  SetWindowLongPtrA(h, GWL_EXSTYLE, GetWindowLongPtrA(h, GWL_EXSTYLE) & ~(LONG_PTR)WS_EX_LEFTSCROLLBAR);
-  d.SetActive(true);
-  PumpFor(300);
+  ASSERT_TRUE(ReskinRightToLeft(f, false));
 }
 
 TEST(SkinMDI, AMaximisedChildPutsItsButtonsInTheBarAndEachDoesItsCommand) {
@@ -797,24 +802,15 @@ TEST(SkinMDI, TheLiveMenuHookSelectsTheFirstItemAndMovesByMouseAndByArrowsRightT
   seen = Drive(f, [] { KeyPress(VK_LEFT); });
   EXPECT_EQ(seen.size(), 1u) << "Help only posts its command";
   // Right to left, the same key means right: Window's menu opens.
-  TSkinData& d = Data();
   HWND h = f.Handle();
-  d.SetActive(false);
-  ASSERT_TRUE(PumpUntil([&] { return !f.Skinner(); }, 3000));
-  SetWindowLongPtrA(h, GWL_EXSTYLE, GetWindowLongPtrA(h, GWL_EXSTYLE) | WS_EX_LEFTSCROLLBAR);
-  d.SetActive(true);
-  ASSERT_TRUE(f.WaitSkinned());
+  ASSERT_TRUE(ReskinRightToLeft(f, true));
   RedrawWindow(h, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
   ASSERT_TRUE(PumpUntil([&] { return !IsRectEmpty(&f.Skinner()->MenuBar()->Buttons()[0]->Rect); }, 3000));
   seen = Drive(f, [] { KeyPress(VK_LEFT); });
   EXPECT_TRUE(g_live.firstSelected);
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[1], f.window->Handle());
-  d.SetActive(false);
-  ASSERT_TRUE(PumpUntil([&] { return !f.Skinner(); }, 3000));
-  SetWindowLongPtrA(h, GWL_EXSTYLE, GetWindowLongPtrA(h, GWL_EXSTYLE) & ~(LONG_PTR)WS_EX_LEFTSCROLLBAR);
-  d.SetActive(true);
-  PumpFor(300);
+  ASSERT_TRUE(ReskinRightToLeft(f, false));
 }
 
 TEST(SkinMDI, TheMenuHookKeys) {
