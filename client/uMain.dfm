@@ -346,6 +346,12 @@ object MainFrm: TMainFrm
   end
   object SkinData1: TSkinData
     Active = True
+    DisableTag = 99
+    SkinControls = [skMainMenu, skPopupMenu, skMenuItem, skToolbar, skControlbar, skCombo, skCheckBox, skRadioButton, skProgress, skScrollbar, skEdit, skButton, skBitBtn, skSpeedButton, skPanel, skGroupBox, skStatusBar, skTab, skSystemMenu, skReportForms]
+    SkinFormtype = sfMainform
+    Version = '1.00.00.01'
+    MenuUpdate = True
+    MenuMerge = False
     SkinPack = {
       @BUILTIN_SKIN@}
   end

@@ -12,6 +12,7 @@ bool IsHead(const std::string& t) { return t.size() >= 2 && t.front() == '[' && 
 void TQuickIni::LoadFromStream(std::string_view text) {
   lines_.Clear();
   sections_.Clear();
+  heads_.clear();
   size_t i = 0;
   while (i < text.size()) {
     size_t end = i;
@@ -22,7 +23,10 @@ void TQuickIni::LoadFromStream(std::string_view text) {
     if (i < text.size() && text[i] == '\n') ++i;
     if (line.empty() || line[0] == ';') continue;
     int at = lines_.Add(line);
-    if (IsHead(line)) sections_.Add(line, (void*)(intptr_t)at);
+    if (IsHead(line)) {
+      sections_.Add(line, (void*)(intptr_t)at);
+      heads_.emplace(sys::LowerCase(line), at);  // the first of equal heads stays
+    }
   }
 }
 
@@ -41,10 +45,8 @@ std::string TQuickIni::LineValue(int line) const {
 bool TQuickIni::IsSection(int line) const { return IsHead(lines_[line]); }
 
 int TQuickIni::SectionLine(const std::string& section) const {
-  const std::string head = "[" + section + "]";
-  for (int i = 0; i < sections_.Count(); ++i)
-    if (sys::SameText(sections_[i], head)) return (int)(intptr_t)sections_.Objects(i);
-  return -1;
+  auto it = heads_.find(sys::LowerCase("[" + section + "]"));
+  return it == heads_.end() ? -1 : it->second;
 }
 
 std::string TQuickIni::ReadString(const std::string& section, const std::string& key, const std::string& def) const {

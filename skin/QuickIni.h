@@ -4,6 +4,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "platform/rtl/StringList.h"
 
@@ -31,4 +32,7 @@ class TQuickIni {
 
   TStringList lines_;
   TStringList sections_;  // object: the head's index in lines_
+  // Each head folded to lower case, with the index in lines_ of its first occurrence: a
+  // look-up per key must not walk thousands of sections.
+  std::unordered_map<std::string, int> heads_;
 };

@@ -24,14 +24,29 @@ std::vector<std::string> SplitNames(std::string_view text) {
   return lines;
 }
 
+size_t CountNames(std::string_view text, size_t limit) {
+  size_t count = 0, start = 0;
+  for (size_t i = 0; i < text.size() && count <= limit; ++i) {
+    if (text[i] == '\r' || text[i] == '\n') {
+      ++count;
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      start = i + 1;
+    }
+  }
+  if (count <= limit && start < text.size()) ++count;
+  return count;
+}
+
 ParseError Parse(std::string_view archive, Index& index) {
   index = Index{};
   if (archive.size() < kHeaderSize) return ParseError::Damaged;
   if (U32(archive, 0) != kFormatMark) return ParseError::WrongMark;
   const uint64_t nameBytes = U32(archive, 4);
   if (nameBytes > archive.size() - kHeaderSize) return ParseError::Damaged;
-  std::vector<std::string> names = SplitNames(archive.substr(kHeaderSize, (size_t)nameBytes));
-  if (names.size() > kMaxMembers) return ParseError::Damaged;
+  const std::string_view nameList = archive.substr(kHeaderSize, (size_t)nameBytes);
+  // Counted before anything is split: a list of a million empty names costs nothing.
+  if (CountNames(nameList, kMaxMembers) > kMaxMembers) return ParseError::Damaged;
+  std::vector<std::string> names = SplitNames(nameList);
   const uint64_t tableAt = kHeaderSize + nameBytes;
   const uint64_t dataAt = tableAt + 4 * (uint64_t)names.size();
   if (dataAt > archive.size()) return ParseError::Damaged;

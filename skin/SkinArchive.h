@@ -27,6 +27,9 @@ struct Index {
 // Splits the name list at CR LF, CR or LF; a last line without an ending still counts.
 std::vector<std::string> SplitNames(std::string_view text);
 
+// The number of names in the list, counting no further than limit + 1.
+size_t CountNames(std::string_view text, size_t limit);
+
 // Checks the header, the member count, every size and their sum against what `archive`
 // holds. Trailing bytes after the last member are allowed.
 ParseError Parse(std::string_view archive, Index& index);

@@ -7,6 +7,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TimingMarks.h"
 #include "skin/SkinManagerLink.h"
+#include "skin/SkinReader.h"
 
 namespace {
 constexpr int kActionSkinAll = 1, kActionRemove = 2, kActionRefresh = 3, kActionDelayMs = 250;
@@ -36,12 +37,21 @@ void TSkinData::SetSkinFile(const std::string& fileName) {
   noSkin_ = true;
   skinFile_ = fileName;
   if (fileName.empty() || !sys::FileExists(fileName)) return;
+  std::string bytes;
   try {
-    skinStream_ = sys::ReadFileBytes(fileName);
+    bytes = sys::ReadFileBytes(fileName);
   } catch (const Exception&) {
     return;
+  } catch (const std::exception&) {  // too large to hold
+    ShowOldSkinFormat();
+    return;
   }
-  if (LoadSkin() && formType_ == TSkinFormType::sfMainform) ApplySkin();
+  skinStream_.swap(bytes);
+  if (!LoadSkin()) {
+    skinStream_.swap(bytes);  // the stream stays that of the skin the model still holds
+    return;
+  }
+  if (formType_ == TSkinFormType::sfMainform) ApplySkin();
 }
 
 bool TSkinData::ReadSkinPack(std::string_view property) {

@@ -52,6 +52,7 @@ TSkinForm::TSkinForm(TComponent* owner) : TComponent(owner) {
 }
 
 TSkinForm::~TSkinForm() {
+  ForgetMenuTracking();
   if (subclass_.Installed() && window_ && IsWindow(window_)) Uninstall();
   FreeSkinObjects();
   FreeSystemMenu();
@@ -486,6 +487,7 @@ void TSkinForm::GiveBackWindow() {
   savedFormProc_.Clear();
   subclass_.Restore();
   FreeSkinObjects();
+  GiveBackMenuTypes();
   if (form_ && !form_->Destroying()) {
     SkinPopupMenus(false);
     SkinMainMenu(false);
@@ -493,6 +495,7 @@ void TSkinForm::GiveBackWindow() {
 }
 
 void TSkinForm::UnskinAtDestroy() {
+  ForgetMenuTracking();
   FreeSystemMenu();
   if (timer_) timer_->SetEnabled(false);
   GiveBackWindow();
@@ -510,10 +513,8 @@ bool TSkinForm::MainMenuOwns(HMENU menu) const {
 }
 
 void TSkinForm::AdoptWindowMenu(HMENU menu) {
-  if (menu == windowMenu_) return;
-  // The old one was taken off the window by the bar: nobody else frees it.
-  if (windowMenu_ && !MainMenuOwns(windowMenu_) && IsMenu(windowMenu_) && GetMenu(window_) != windowMenu_)
-    DestroyMenu(windowMenu_);
+  // The one it replaces went off the window by the program's own doing, which frees it, or
+  // sets it again, as it would unskinned: only the menu on the window goes with the window.
   windowMenu_ = menu;
 }
 

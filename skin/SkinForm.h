@@ -221,9 +221,19 @@ class TSkinForm : public TComponent {
   LRESULT SysCommand(WPARAM wp, LPARAM lp);
   LRESULT HitTest(WPARAM wp, LPARAM lp);
   void MenuSelect(WPARAM wp, LPARAM lp);
-  // The menu-bar button whose menu is next, or null (the message-filter hook decides).
-  TMenuBtn* TrackOnce(TMenuBtn* button);
+  // Tracks the button's menu; the index of the button whose menu is next, or -1 (the
+  // message-filter hook decides). The caller checks the skinner is still there: the
+  // window, its form and this skinner may go inside the menu loop.
+  int TrackOnce(TMenuBtn* button);
+  // A menu this skinner tracks lets go of it (the skinner or its bar goes).
+  void ForgetMenuTracking();
+  // The menu types the skinner made owner-drawn go back to what they were.
+  void GiveBackMenuTypes();
 
+  // Gone with the skinner: a modal loop (a menu) that returns finds out through a weak copy.
+  std::shared_ptr<int> life_ = std::make_shared<int>(0);
+  // Menu items whose type the skinner made owner-drawn.
+  std::vector<TOwnerDrawnItem> ownerDrawn_;
   std::vector<TSkinControl*> skinObjects_;
   TSkinControl* hotControl_ = nullptr;
   TCanvas controlCanvas_;

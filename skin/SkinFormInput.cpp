@@ -278,8 +278,12 @@ void TSkinForm::ShowSystemMenu(POINT screen) {
     EnableMenuItem(skinnedSysMenu_, kSysMaximize, MF_BYCOMMAND | (windowState_ != kWindowMaximized ? MF_ENABLED : MF_GRAYED));
     EnableMenuItem(skinnedSysMenu_, kSysMinimize, MF_BYCOMMAND | (windowState_ != kWindowMinimized ? MF_ENABLED : MF_GRAYED));
     trackedPopup_ = skinnedSysMenu_;
+    const std::weak_ptr<int> life = life_;
     UINT cmd = TrackPopupMenu(skinnedSysMenu_, TPM_RIGHTBUTTON | TPM_RETURNCMD, screen.x, screen.y, 0, window_, nullptr);
+    // The window, its form and this skinner may have gone inside the menu loop.
+    if (life.expired()) return;
     trackedPopup_ = nullptr;
+    if (skinState_ == kFormDestroyed) return;
     switch (cmd) {
       case kSysRestore: RestoreWindow(); break;
       case kSysMaximize: Maximize(); break;
@@ -292,9 +296,11 @@ void TSkinForm::ShowSystemMenu(POINT screen) {
     }
   } else if (HMENU sys = GetSystemMenu(window_, FALSE)) {
     trackedPopup_ = sys;
+    const std::weak_ptr<int> life = life_;
     UINT cmd = TrackPopupMenu(sys, TPM_RIGHTBUTTON | TPM_RETURNCMD, screen.x, screen.y, 0, window_, nullptr);
+    if (life.expired()) return;
     trackedPopup_ = nullptr;
-    if (cmd) PostMessageA(window_, WM_SYSCOMMAND, cmd, 0);
+    if (cmd && skinState_ != kFormDestroyed) PostMessageA(window_, WM_SYSCOMMAND, cmd, 0);
   }
 }
 

@@ -42,8 +42,9 @@ struct Tree {
   void Rebuild();
 };
 
-// Declared unpacked sizes above this are refused before anything is allocated.
-constexpr uint32_t kMaxUnpacked = 32u << 20;
+// Declared unpacked sizes above this are refused before anything is allocated. The built-in
+// skin needs 240830 bytes; a skin's pictures are bounded far below this by the loader.
+constexpr uint32_t kMaxUnpacked = 8u << 20;
 
 }  // namespace lzh
 

@@ -3,6 +3,8 @@
 // onto another bar button close this menu and open the neighbour's.
 #include <windows.h>
 
+#include <memory>
+
 #include "platform/forms/Forms.h"
 #include "platform/forms/Menus.h"
 #include "skin/SkinForm.h"
@@ -109,16 +111,17 @@ void TSkinForm::MenuSelect(WPARAM wp, LPARAM lp) {
   t.selectedItem = !main ? nullptr : t.selectedSub ? main->FindBySubMenu(t.selectedSub) : main->FindItem(item);
 }
 
-TMenuBtn* TSkinForm::TrackOnce(TMenuBtn* button) {
+int TSkinForm::TrackOnce(TMenuBtn* button) {
   TTrackState& t = Track();
   if (button->Item) TidySeparators(button->Item);
   // Except on Windows NT 4, whose menus cannot be owner-drawn from here.
   OSVERSIONINFOA v{sizeof v};
   bool nt4 = GetVersionExA(&v) && v.dwPlatformId == VER_PLATFORM_WIN32_NT && v.dwMajorVersion == 4;
-  if (!nt4) SkinOwnerDrawMenu(button->SubMenu);
+  if (!nt4) SkinOwnerDrawMenu(button->SubMenu, ownerDrawn_);
   if (TSkinManage* m = SkinManager()) {
     m->SetMenuKind(kMenuBar);
     m->SetNewMenuMark(true);
+    m->MarkPopups();
   }
   trackedPopup_ = button->SubMenu;
   t = TTrackState{};
@@ -126,6 +129,9 @@ TMenuBtn* TSkinForm::TrackOnce(TMenuBtn* button) {
   t.open = button->Index;
   GetCursorPos(&t.last);
   t.hook = SetWindowsHookExA(WH_MSGFILTER, MenuFilterProc, nullptr, GetCurrentThreadId());
+  const std::weak_ptr<int> life = life_;
+  const TSkinMenuBar* bar = menuBar_.get();
+  const int index = button->Index;
   if (button->Enabled) {
     RECT wr{};
     GetWindowRect(window_, &wr);
@@ -134,26 +140,44 @@ TMenuBtn* TSkinForm::TrackOnce(TMenuBtn* button) {
     TrackPopupMenu(button->SubMenu, TPM_RIGHTBUTTON | TPM_NONOTIFY, wr.left + button->Rect.left,
                    wr.top + button->Rect.bottom, 0, window_, nullptr);
   }
+  // Only the shared state until the skinner is known to be there: the menu loop dispatches
+  // posted messages, and a form may have freed itself (and this skinner) meanwhile.
   if (t.hook) UnhookWindowsHookEx(t.hook);
   int next = t.next;
   t = TTrackState{};
+  if (life.expired()) return -1;
   trackedPopup_ = nullptr;
+  // The bar may have been dropped or rebuilt with its window or its menu.
+  if (!menuBar_ || menuBar_.get() != bar || index >= (int)menuBar_->Buttons().size() ||
+      menuBar_->Buttons()[(size_t)index].get() != button)
+    return menuBar_ && next < (int)menuBar_->Buttons().size() ? next : -1;
   if (hotObject_ == button) button->MouseLeave();
   else button->State = kNCNormal, button->Paint();
-  if (!menuBar_ || next < 0 || next >= (int)menuBar_->Buttons().size()) return nullptr;
-  return menuBar_->Buttons()[(size_t)next].get();
+  return next < (int)menuBar_->Buttons().size() ? next : -1;
 }
+
+void TSkinForm::ForgetMenuTracking() {
+  TTrackState& t = Track();
+  if (t.form == this) t.form = nullptr;  // the hook passes everything on from now
+  if (trackedPopup_) EndMenu();
+  trackedPopup_ = nullptr;
+}
+
+void TSkinForm::GiveBackMenuTypes() { SkinGiveBackMenuTypes(ownerDrawn_); }
 
 void TSkinForm::OpenMenuButton(TMenuBtn* button) {
   if (!button) return;
+  const std::weak_ptr<int> life = life_;
   menuTracking_ = true;
   // A neighbour's menu opens right after this one closed, until none is asked for.
   while (button) {
-    if (!button->SubMenu) {
-      PostMessageA(window_, WM_COMMAND, button->Command, 0);
-      break;
-    }
-    button = TrackOnce(button);
+    // Every button's item hears its click first, as the item of a menu bar does; a pop-up
+    // entry of a window menu has no identifier of its own.
+    if (button->Command != (UINT)-1) PostMessageA(window_, WM_COMMAND, button->Command, 0);
+    if (!button->SubMenu) break;
+    const int next = TrackOnce(button);
+    if (life.expired()) return;
+    button = menuBar_ && next >= 0 ? menuBar_->Buttons()[(size_t)next].get() : nullptr;
   }
   menuTracking_ = false;
 }

@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
+#include <exception>
 
+#include "platform/graphics/DibFormat.h"
 #include "platform/rtl/SysUtils.h"
 #include "skin/QuickIni.h"
 #include "skin/SkinBitmaps.h"
@@ -102,7 +105,8 @@ constexpr PlainElement kPlainElements[] = {
 class ModelLoader {
  public:
   ModelLoader(TSkinModel& m, const TSkinReader& r, const TQuickIni& i) : m_(m), reader_(r), ini_(i) {}
-  void Run();
+  // False when the skin's pictures went beyond the budget.
+  bool Run();
 
  private:
   std::string Str(const std::string& s, const std::string& k, const std::string& d = "") const {
@@ -113,7 +117,10 @@ class ModelLoader {
     return ReadSkinColourText(Str(s, k), m_.ButtonText);
   }
 
-  void ReadBitmap(const std::string& section, const std::string& key, TBitmap& b) const;
+  void ReadBitmap(const std::string& section, const std::string& key, TBitmap& b);
+  // The decoded picture of member i (empty when it is no bitmap), decoded on first use.
+  const TBitmap& Decoded(int member);
+  bool Charge(long long pixels);
   void ReadMargins(TDataSkinObject& o, const std::string& s) const;
   void ReadColours(TDataSkinObject& o, const std::string& s) const;
   template <class T>
@@ -134,15 +141,49 @@ class ModelLoader {
   const TSkinReader& reader_;
   const TQuickIni& ini_;
   TStringList sections_;
+  std::map<int, std::unique_ptr<TBitmap>> decoded_;
+  long long pixelsLeft_ = kSkinPixelBudget;
+  bool overBudget_ = false;
 };
 
-void ModelLoader::ReadBitmap(const std::string& section, const std::string& key, TBitmap& b) const {
-  std::string value = Str(section, key);
-  size_t sep = value.find_last_of("\\/:");
-  std::string file = sep == std::string::npos ? value : value.substr(sep + 1);
-  std::string member;
-  if (!file.empty() && sys::ExtractFileExt(file) == ".bmp") reader_.ExtractFile(file, member);
-  if (member.empty() || !b.LoadFromBytes(member)) b.Clear();
+bool ModelLoader::Charge(long long pixels) {
+  if (overBudget_ || pixels > pixelsLeft_) {
+    overBudget_ = true;
+    return false;
+  }
+  pixelsLeft_ -= pixels;
+  return true;
+}
+
+const TBitmap& ModelLoader::Decoded(int member) {
+  std::unique_ptr<TBitmap>& slot = decoded_[member];
+  if (slot) return *slot;
+  slot = std::make_unique<TBitmap>();
+  const std::string_view file = reader_.Member(member);
+  // The header's size is weighed before the system decodes anything: a few bytes of
+  // run-length code can stand for hundreds of megabytes. The copies made from it are
+  // charged, so this one copy costs at most what they do.
+  size_t offBits = 0;
+  dib::Layout layout;
+  if (!dib::FileBitsOffset(file, offBits) ||
+      !dib::CheckInfo((const uint8_t*)file.data() + dib::kFileHeaderSize, offBits - dib::kFileHeaderSize,
+                      file.size() - offBits, layout))
+    return *slot;
+  if ((long long)layout.width * layout.height > pixelsLeft_) overBudget_ = true;
+  else if (!slot->LoadFromBytes(file)) slot->Clear();
+  return *slot;
+}
+
+void ModelLoader::ReadBitmap(const std::string& section, const std::string& key, TBitmap& b) {
+  // By characters: a GBK name may hold 0x5C as a trail byte.
+  const std::string file = sys::ExtractFileName(Str(section, key));
+  const int member = !file.empty() && sys::ExtractFileExt(file) == ".bmp" ? reader_.Find(file) : -1;
+  const TBitmap* picture = member >= 0 ? &Decoded(member) : nullptr;
+  if (!picture || picture->Empty() || !Charge((long long)picture->Width() * picture->Height())) {
+    b.Clear();
+    return;
+  }
+  b.Assign(*picture);
 }
 
 void ModelLoader::ReadMargins(TDataSkinObject& o, const std::string& s) const {
@@ -407,7 +448,7 @@ void ModelLoader::BuildComboImages() {
   edge.RightWidth = 2;
 }
 
-void ModelLoader::Run() {
+bool ModelLoader::Run() {
   ini_.ReadSections(sections_);
   m_.SkinName = Str("TitlebarSkin", "SkinName");
   ReadBorders();
@@ -429,21 +470,31 @@ void ModelLoader::Run() {
   ReadSecondImage(m_.UpDownVert, "UpDown.Vert", "GlyphImage");
   SetFrameCounts();
   BuildComboImages();
+  return !overBudget_;
 }
 
 }  // namespace
 
-void LoadSkinModel(TSkinModel& model, const TSkinReader& reader, const TQuickIni& ini) {
-  ModelLoader(model, reader, ini).Run();
+bool LoadSkinModel(TSkinModel& model, const TSkinReader& reader, const TQuickIni& ini) {
+  return ModelLoader(model, reader, ini).Run();
 }
 
 bool LoadSkinModel(TSkinModel& model, std::string_view packed) {
-  TSkinReader reader;
-  if (!reader.Load(packed)) return false;
-  std::string ini, name;
-  reader.ExtractFileLike(".ini", ini, name);
-  TQuickIni q;
-  q.LoadFromStream(ini);
-  LoadSkinModel(model, reader, q);
-  return true;
+  try {
+    TSkinReader reader;
+    if (!reader.Load(packed)) return false;
+    const int at = reader.FindLike(".ini");
+    const std::string_view ini = at >= 0 ? reader.Member(at) : std::string_view();
+    TQuickIni q;
+    TSkinModel fresh;
+    if (ini.size() > kMaxSkinIniBytes || (q.LoadFromStream(ini), !LoadSkinModel(fresh, reader, q))) {
+      ShowOldSkinFormat();
+      return false;
+    }
+    std::swap(model, fresh);
+    return true;
+  } catch (const std::exception&) {  // memory ran out
+    ShowOldSkinFormat();
+    return false;
+  }
 }

@@ -65,6 +65,27 @@ ItemInfo ReadItem(HMENU menu, UINT item, bool byPosition) {
 }
 
 bool IsSeparator(const ItemInfo& i) { return (i.type & MFT_SEPARATOR) || i.text.empty() || i.text == "-"; }
+
+// The system's check mark (OBM_CHECK) in one colour on what the box holds: the picture's
+// dark pixels take the colour, its white ones leave the background.
+void DrawCheckMark(HDC dc, const RECT& box, COLORREF colour) {
+  constexpr WORD kObmCheck = 32760;
+  HBITMAP check = LoadBitmapA(nullptr, MAKEINTRESOURCEA(kObmCheck));
+  if (!check) return;
+  BITMAP bm{};
+  HDC src = CreateCompatibleDC(dc);
+  if (src && GetObjectA(check, sizeof bm, &bm)) {
+    HGDIOBJ old = SelectObject(src, check);
+    const int left = box.left + (box.right - box.left - bm.bmWidth) / 2;
+    const int top = box.top + (box.bottom - box.top - bm.bmHeight) / 2;
+    for (int y = 0; y < bm.bmHeight; ++y)
+      for (int x = 0; x < bm.bmWidth; ++x)
+        if (GetPixel(src, x, y) != RGB(255, 255, 255)) SetPixelV(dc, left + x, top + y, colour);
+    SelectObject(src, old);
+  }
+  if (src) DeleteDC(src);
+  DeleteObject(check);
+}
 }  // namespace
 
 // ---------------------------------------------------------------- TNCObject
@@ -135,7 +156,7 @@ void TMenuBtn::Paint() {
   if (State == kNCPressed || State == kNCHot) FillColour(dc, Rect, m.Hilight);
   ScopedFont font(dc);
   SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, ColorToRGB(!Enabled ? clGrayText : (State == kNCNormal ? m.MenuBarText : m.HilightText)));
+  SetTextColor(dc, ColorToRGB(Enabled ? m.MenuBarText : clGrayText));
   RECT r = Rect;
   DrawTextA(dc, Caption.c_str(), (int)Caption.size(), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   ReleaseDC(owner_->Window(), dc);
@@ -227,20 +248,37 @@ TMenuBtn* TSkinMenuBar::ButtonByAccel(char c) const {
 
 // ---------------------------------------------------------------- menu items
 
-void SkinOwnerDrawMenu(HMENU menu) {
+void SkinOwnerDrawMenu(HMENU menu, std::vector<TOwnerDrawnItem>& changed) {
   int count = menu ? GetMenuItemCount(menu) : 0;
   for (int i = 0; i < count; ++i) {
     MENUITEMINFOA mi{sizeof mi};
-    mi.fMask = MIIM_FTYPE | MIIM_SUBMENU;
+    mi.fMask = MIIM_FTYPE | MIIM_SUBMENU | MIIM_ID;
     if (!GetMenuItemInfoA(menu, (UINT)i, TRUE, &mi)) continue;
     if (!(mi.fType & MFT_OWNERDRAW)) {
       MENUITEMINFOA set{sizeof set};
       set.fMask = MIIM_FTYPE;
       set.fType = mi.fType | MFT_OWNERDRAW;
-      SetMenuItemInfoA(menu, (UINT)i, TRUE, &set);
+      if (SetMenuItemInfoA(menu, (UINT)i, TRUE, &set)) changed.push_back({menu, (UINT)i, mi.wID, mi.hSubMenu});
     }
-    if (mi.hSubMenu) SkinOwnerDrawMenu(mi.hSubMenu);
+    if (mi.hSubMenu) SkinOwnerDrawMenu(mi.hSubMenu, changed);
   }
+}
+
+void SkinGiveBackMenuTypes(std::vector<TOwnerDrawnItem>& changed) {
+  for (const TOwnerDrawnItem& c : changed) {
+    if (!IsMenu(c.menu)) continue;
+    MENUITEMINFOA mi{sizeof mi};
+    mi.fMask = MIIM_FTYPE | MIIM_SUBMENU | MIIM_ID;
+    // An item rebuilt or moved since is not ours any more.
+    if (!GetMenuItemInfoA(c.menu, c.position, TRUE, &mi) || mi.wID != c.id || mi.hSubMenu != c.sub ||
+        !(mi.fType & MFT_OWNERDRAW))
+      continue;
+    MENUITEMINFOA set{sizeof set};
+    set.fMask = MIIM_FTYPE;
+    set.fType = mi.fType & ~(UINT)MFT_OWNERDRAW;
+    SetMenuItemInfoA(c.menu, c.position, TRUE, &set);
+  }
+  changed.clear();
 }
 
 bool SkinMeasureMenuItem(TSkinData* data, HMENU tracked, MEASUREITEMSTRUCT& mi) {
@@ -332,6 +370,7 @@ void PaintMenuItem(TSkinData* data, HDC dc, const RECT& item, const TSkinMenuIte
   // not its parent's), else the menu colour.
   TSkinPopupMenu* current = CurrentPopupSkinner();
   TBitmap* back = current ? &current->Image() : nullptr;
+  if ((!back || back->Empty()) && SkinManager()) back = SkinManager()->PopupImageByTag(0);
   if (back && !back->Empty()) {
     POINT origin{0, 0};
     if (HWND menuWnd = WindowFromDC(dc)) {
@@ -395,8 +434,7 @@ void PaintItemContent(TSkinData* data, HDC pdc, int w, int h, const TSkinMenuIte
     }
     look.images->Draw(pdc, boxLeft, (h - look.images->Height()) / 2, look.imageIndex);
   } else if (look.checked) {
-    RECT check{boxLeft, (h - 16) / 2, boxLeft + 16, (h - 16) / 2 + 16};
-    DrawFrameControl(pdc, &check, DFC_MENU, DFCS_MENUCHECK);
+    DrawCheckMark(pdc, RECT{boxLeft, (h - 16) / 2, boxLeft + 16, (h - 16) / 2 + 16}, ColorToRGB(colour));
   }
   ScopedFont font(pdc);
   HFONT bold = nullptr;

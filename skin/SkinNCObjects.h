@@ -138,7 +138,17 @@ bool SkinMeasureMenuItem(TSkinData* data, HMENU tracked, MEASUREITEMSTRUCT& mi);
 bool SkinDrawMenuItem(TSkinData* data, DRAWITEMSTRUCT& di, HMENU glyphMenu);
 // Gives every item of the menu (and of its sub-menus) the owner-drawn type, keeping its
 // text as item data for drawing.
-void SkinOwnerDrawMenu(HMENU menu);
+// An item that SkinOwnerDrawMenu made owner-drawn: its menu, position, identifier and
+// sub-menu, by which it is found again.
+struct TOwnerDrawnItem {
+  HMENU menu;
+  UINT position;
+  UINT id;
+  HMENU sub;
+};
+void SkinOwnerDrawMenu(HMENU menu, std::vector<TOwnerDrawnItem>& changed);
+// Takes the owner-drawn type off the items still where they were.
+void SkinGiveBackMenuTypes(std::vector<TOwnerDrawnItem>& changed);
 // The plain painter: the highlight or menu colour behind the same content.
 void SkinPaintPlainMenuItem(TSkinData* data, HDC dc, const RECT& item, const TSkinMenuItemLook& look);
 // Hides the separators a menu would show first, last or twice in a row (the items' Visible).

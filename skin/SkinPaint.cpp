@@ -25,8 +25,12 @@ void TileDC(HDC dst, const RECT& r, HDC src, const RECT& s) {
 void PaintParts(HDC dst, const RECT& target, TBitmap& strip, const RECT& frame, TSkinMargins m, bool tile) {
   const int tw = Width(target), th = Height(target);
   if (tw <= 0 || th <= 0 || Width(frame) <= 0 || Height(frame) <= 0) return;
-  if (m.left + m.right > tw) m.left = m.right = 0;
-  if (m.top + m.bottom > th) m.top = m.bottom = 0;
+  // Margins come from the skin's text: a negative one is none, and the sums are taken in 64
+  // bits, so margins near the integer limit cannot wrap round and pass the check.
+  m.left = std::max(m.left, 0), m.right = std::max(m.right, 0);
+  m.top = std::max(m.top, 0), m.bottom = std::max(m.bottom, 0);
+  if ((long long)m.left + m.right > tw) m.left = m.right = 0;
+  if ((long long)m.top + m.bottom > th) m.top = m.bottom = 0;
   HDC src = strip.Canvas().Handle();
   SetStretchBltMode(dst, COLORONCOLOR);
   const int sx[4] = {frame.left, frame.left + m.left, frame.right - m.right, frame.right};

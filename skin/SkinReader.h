@@ -21,6 +21,13 @@ class TSkinReader {
   // when there is none.
   void ExtractFileLike(const std::string& fragment, std::string& target, std::string& name) const;
 
+  // The first member with this name (A to Z folded), or -1.
+  int Find(const std::string& name) const;
+  // The first member whose name contains `fragment` (not folded), or -1.
+  int FindLike(const std::string& fragment) const;
+  // The bytes of member i, valid while the reader holds this archive.
+  std::string_view Member(int i) const;
+
   int Count() const { return names_.Count(); }
   // Member names in archive order, in lower case.
   const TStringList& Names() const { return names_; }
@@ -31,10 +38,9 @@ class TSkinReader {
   size_t DataOffset() const { return dataOffset_; }
 
  private:
-  void Copy(int index, size_t offset, std::string& target) const;
-
   TStringList names_;
   std::vector<uint32_t> sizes_;
+  std::vector<size_t> offsets_;  // each member's start in the data area
   std::string data_;  // the unpacked archive; the member data starts at dataOffset_
   std::string header_;
   size_t dataOffset_ = 0;
@@ -42,3 +48,5 @@ class TSkinReader {
 
 // The message shown for a packed skin that cannot be used.
 extern const char* const kOldSkinFormatMessage;
+// Shows it (information box, the program's name as title).
+void ShowOldSkinFormat();

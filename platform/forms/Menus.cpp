@@ -278,7 +278,9 @@ void TMainMenu::EndUpdate(bool notify) {
 
 bool TMainMenu::DispatchCommand(UINT command) {
   TMenuItem* item = command ? FindItem(command) : nullptr;
-  if (!item || item->Count() > 0) return false;
+  // An item with a sub-menu is clicked too: a skinned menu bar posts its command as its
+  // menu opens.
+  if (!item) return false;
   item->Click();
   return true;
 }

@@ -127,6 +127,12 @@ TEST_F(MainHandlersTest, TheDescriptionCarriesTheBuiltInSkin) {
   EXPECT_FALSE(skin->NoSkin());
   EXPECT_FALSE(skin->SkinStream().empty());
   EXPECT_TRUE(skin->Active());
+  EXPECT_EQ(skin->DisableTag(), 99);
+  EXPECT_EQ(skin->SkinFormtype(), TSkinFormType::sfMainform);
+  // All 20 kinds in the description; Loaded takes the menu items out, the main menu being
+  // skinned, so report forms stay among them.
+  EXPECT_EQ(skin->SkinControls(), kAllSkinControls & ~SkinSet(skMenuItem));
+  EXPECT_TRUE(skin->Has(skReportForms));
 }
 
 TEST_F(MainHandlersTest, FriendEventsAgainstTheListBalloonsAndLog) {

@@ -164,7 +164,7 @@ TEST(SkinReader, RefusesDamagedArchivesLikeAWrongMark) {
   }
 }
 
-TEST(SkinReader, SurvivesRandomAndCorruptedInput) {
+TEST(SkinReader, RandomAndCorruptedInputIsHeldWholeOrRefusedWithTheMessage) {
   ScriptedDialogs dialogs;
   seams::ScopedSeam<seams::IDialogs> seam(&dialogs);
   const std::string skin = skintest::BuildSkin("builtin.skin");
@@ -180,11 +180,24 @@ TEST(SkinReader, SurvivesRandomAndCorruptedInput) {
       for (int k = 0; k < 1 + round % 8; ++k) input[4 + rng() % (input.size() - 4)] ^= (char)(1 + rng() % 255);
     }
     TSkinReader r;
+    ASSERT_TRUE(r.Load(skintest::Pack("[Kept]")));
+    dialogs.calls.clear();
     if (r.Load(input)) {
-      std::string bytes, name;
-      for (int i = 0; i < r.Count(); ++i) r.ExtractFile(r.Names()[i], bytes);
-      r.ExtractFileLike(".ini", bytes, name);
+      // A damaged stream that still decodes: whatever the archive says is held whole.
+      EXPECT_TRUE(dialogs.calls.empty()) << round;
+      EXPECT_LE(r.Count(), 1000) << round;
+      std::string bytes;
+      for (int i = 0; i < r.Count(); ++i) {
+        r.ExtractFile(r.Names()[i], bytes);
+        if (r.Names().IndexOf(r.Names()[i]) == i) {
+          EXPECT_EQ(bytes.size(), r.Size(i)) << round;
+        }
+      }
+    } else {
+      ASSERT_EQ(dialogs.calls.size(), 1u) << round;
+      EXPECT_EQ(dialogs.calls[0].text, "Old skin format\rPlease use a skin of the current format.");
+      ASSERT_EQ(r.Count(), 1) << round << ": the reader keeps what it held";
+      EXPECT_EQ(r.Names()[0], "test.ini");
     }
   }
-  SUCCEED();
 }

@@ -7,6 +7,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/SysUtils.h"
 #include "skin/SkinData.h"
+#include "skin/SkinNCObjects.h"
 #include "skin/SkinStore.h"
 #include "tests/skin/SkinFixtures.h"
 #include "tests/support/TestSupport.h"
@@ -134,6 +135,100 @@ TEST(SkinData, SkinFileLoadsWhenItExists) {
   EXPECT_TRUE(d.NoSkin());
 }
 
+namespace {
+void Put32(std::string& s, uint32_t v) {
+  for (int i = 0; i < 4; ++i) s.push_back((char)(v >> (8 * i)));
+}
+// A 1,080-byte run-length bitmap that stands for 8192 x 8192 pixels: a grey palette and an
+// end-of-bitmap code.
+std::string RleBomb() {
+  std::string f = "BM";
+  Put32(f, 1080), Put32(f, 0), Put32(f, 1078);
+  Put32(f, 40), Put32(f, 8192), Put32(f, 8192);
+  f += std::string("\x01\x00\x08\x00", 4);
+  Put32(f, 1 /* BI_RLE8 */), Put32(f, 2), Put32(f, 2835), Put32(f, 2835), Put32(f, 256), Put32(f, 0);
+  for (uint32_t i = 0; i < 256; ++i) Put32(f, i * 0x010101u);
+  return f + std::string("\x00\x01", 2);
+}
+}  // namespace
+
+TEST(SkinData, Mend_AHostileSkinFileIsRefusedAsOldFormatAndTheSkinHeldStays) {
+  const std::string big = skintest::Bmp(1024, 1024, 0x336699);  // a million pixels
+  std::string manyKeys = "[Personality]\r\nLeft=big.bmp\r\nRight=big.bmp\r\nTop=big.bmp\r\n";
+  std::string hugeIni = "[TitlebarSkin]\r\nSkinName=Huge\r\n" + std::string(kMaxSkinIniBytes, ';');
+  struct Case {
+    const char* what;
+    std::string packed;
+  } cases[] = {
+      {"a run-length picture of 8192 x 8192", skintest::Pack("[Personality]\r\nLeft=bomb.bmp\r\n", {{"bomb.bmp", RleBomb()}})},
+      {"one picture named by three keys, beyond the budget together", skintest::Pack(manyKeys, {{"big.bmp", big}})},
+      {"an ini text above its bound", skintest::Pack(hugeIni)},
+  };
+  ScriptedDialogs dialogs;
+  seams::ScopedSeam<seams::IDialogs> seam(&dialogs);
+  TempDir dir;
+  for (const Case& c : cases) {
+    TSkinData d(nullptr);
+    ASSERT_TRUE(d.ReadSkinPack(Property(skintest::BuildSkin("coded.skin"))));
+    const std::string before = d.WriteSkinPack();
+    dialogs.calls.clear();
+    const std::string path = dir.File("hostile.skin");
+    sys::WriteFileBytes(path, c.packed);
+    d.SetSkinFile(path);
+    ASSERT_EQ(dialogs.calls.size(), 1u) << c.what;
+    EXPECT_EQ(dialogs.calls[0].text, "Old skin format\rPlease use a skin of the current format.") << c.what;
+    EXPECT_EQ(d.Model().SkinName, "Coded") << c.what << ": the model keeps the skin it held";
+    EXPECT_EQ(d.WriteSkinPack(), before) << c.what << ": and so does the stream";
+  }
+  // Within the budget, a picture that several keys name is there for each of them.
+  std::string twoKeys = "[Personality]\r\nLeft=big.bmp\r\nRight=big.bmp\r\n";
+  TSkinModel m;
+  dialogs.calls.clear();
+  ASSERT_TRUE(LoadSkinModel(m, skintest::Pack(twoKeys, {{"big.bmp", big}})));
+  EXPECT_TRUE(dialogs.calls.empty());
+  EXPECT_EQ(m.Left->Bitmap.Width(), 1024);
+  EXPECT_EQ(m.Right->Bitmap.Height(), 1024);
+}
+
+TEST(SkinData, Mend_ABitmapNameIsCutAtItsLastSeparatorCharacterNotAtATrailByte) {
+  // "\x81\x5C" is one GBK character whose second byte is a backslash.
+  const std::string gbk = "\x81\x5C" "frame.bmp";
+  TSkinModel m;
+  ASSERT_TRUE(LoadSkinModel(m, skintest::Pack("[Personality]\r\nLeft=skins\\" + gbk + "\r\nRight=" + gbk + "\r\n",
+                                               {{"frame.bmp", skintest::Bmp(4, 4, 0x0000FF)},
+                                                {gbk, skintest::Bmp(6, 6, 0x00FF00)}})));
+  EXPECT_EQ(m.Left->Bitmap.Width(), 6) << "the folder goes, the GBK name stays whole";
+  EXPECT_EQ(m.Right->Bitmap.Width(), 6);
+  EXPECT_EQ(skintest::Rgb(m.Right->Bitmap, 1, 1), 0x00FF00u);
+}
+
+TEST(SkinMenuItems, Mend_ACheckedItemWithoutAnImageShowsTheCheckMarkInItsTextColourOnTheItemsBackground) {
+  TSkinData d(nullptr);
+  ASSERT_TRUE(d.ReadSkinPack(Property(skintest::BuildSkin("coded.skin"))));
+  auto rgb = [](TColor c) {
+    COLORREF r = ColorToRGB(c);
+    return (uint32_t)(GetRValue(r) << 16 | GetGValue(r) << 8 | GetBValue(r));
+  };
+  const uint32_t back = rgb(d.Model().Menu), text = rgb(d.Model().MenuText);
+  ASSERT_NE(back, text);
+  TBitmap b;
+  skintest::Fill(b, 120, 20, 0x123456);
+  TSkinMenuItemLook look;
+  look.caption = "Item";
+  look.checked = true;
+  SkinPaintPlainMenuItem(&d, b.Canvas().Handle(), RECT{0, 0, 120, 20}, look);
+  // The glyph box: 16 x 16 at (1, 2), holding only the menu colour and the tick.
+  int ticked = 0, other = 0;
+  for (int y = 2; y < 18; ++y)
+    for (int x = 1; x < 17; ++x) {
+      const uint32_t p = skintest::Rgb(b, x, y);
+      ticked += p == text;
+      other += p != text && p != back;
+    }
+  EXPECT_GE(ticked, 8) << "the system's check mark in the text colour";
+  EXPECT_EQ(other, 0) << "nothing but the background around it";
+}
+
 TEST(SkinData, TextHelpers) {
   std::wstring wide;
   SkinAnsiToWide("系统ab", wide);
@@ -146,9 +241,30 @@ TEST(SkinData, TextHelpers) {
   EXPECT_EQ(part, L"\u7CFB");
   SkinCopyWide(wide, -1, part);
   EXPECT_EQ(part, wide);
-  TBitmap b(80, 20);
-  RECT r{0, 0, 80, 20};
-  EXPECT_GT(SkinDrawText(b.Canvas().Handle(), L"ab", r, DT_SINGLELINE | DT_CALCRECT), 0);
+  // Drawn as the wide text function draws it, on this system of the NT family.
+  TBitmap skinned, plain;
+  skintest::Fill(skinned, 80, 20, 0xFFFFFF);
+  skintest::Fill(plain, 80, 20, 0xFFFFFF);
+  RECT r{0, 0, 80, 20}, want = r;
+  const int height = SkinDrawText(skinned.Canvas().Handle(), wide, r, DT_SINGLELINE);
+  EXPECT_EQ(height, DrawTextW(plain.Canvas().Handle(), wide.c_str(), (int)wide.size(), &want, DT_SINGLELINE));
+  TEXTMETRICW tm{};
+  ASSERT_TRUE(GetTextMetricsW(skinned.Canvas().Handle(), &tm));
+  EXPECT_EQ(height, tm.tmHeight);
+  int inked = 0, differ = 0;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 80; ++x) {
+      inked += skintest::Rgb(skinned, x, y) != 0xFFFFFF;
+      differ += skintest::Rgb(skinned, x, y) != skintest::Rgb(plain, x, y);
+    }
+  EXPECT_GT(inked, 0) << "the text is drawn";
+  EXPECT_EQ(differ, 0);
+  // Measuring gives the text's width.
+  RECT measured{0, 0, 80, 20};
+  SIZE extent{};
+  ASSERT_TRUE(GetTextExtentPoint32W(skinned.Canvas().Handle(), wide.c_str(), (int)wide.size(), &extent));
+  EXPECT_EQ(SkinDrawText(skinned.Canvas().Handle(), wide, measured, DT_SINGLELINE | DT_CALCRECT), tm.tmHeight);
+  EXPECT_EQ(measured.right, extent.cx);
 }
 
 TEST(SkinStore, ItemNamesAreUnique) {

@@ -20,6 +20,7 @@
 #include "tests/support/ScreenShot.h"
 #include "tests/support/TestApplication.h"
 #include "tests/support/TestSupport.h"
+#include "tests/skin/FreedMemoryGuard.h"
 #include "tests/skin/SkinScreen.h"
 #include "tools/skinpack/CodedColours.h"
 
@@ -202,6 +203,19 @@ TEST(SkinMDI, TheFrameGetsAMenuBarFromItsMainMenuAndItsMenusOpen) {
     hover();
     return ScreenRgb(over.x, over.y) == hilight;
   }, 3000)) << "hot";
+  // Its caption stays in the menu-bar text colour.
+  const uint32_t barText = Rgb(Data().Model().MenuBarText), hilightText = Rgb(Data().Model().HilightText);
+  ASSERT_NE(barText, hilightText);
+  int inBarText = 0, inHilightText = 0;
+  for (int y = fileRect.top; y < fileRect.bottom; ++y)
+    for (int x = fileRect.left; x < fileRect.right; ++x) {
+      POINT p = ScreenOf(h, x, y);
+      uint32_t c = ScreenRgb(p.x, p.y);
+      inBarText += c == barText;
+      inHilightText += c == hilightText;
+    }
+  EXPECT_GT(inBarText, 5);
+  EXPECT_EQ(inHilightText, 0);
 
   // A press opens File's menu, skinned, without its leading, doubled and trailing separators.
   g_probe = {};
@@ -278,16 +292,25 @@ TEST(SkinMDI, WithoutASkinnedBarTheMainMenusItemsAreOwnerDrawnFromTheSkin) {
   PumpFor(300);
 }
 
-TEST(SkinMDI, ARightToLeftBarLaysItsButtonsFromTheRight) {
-  Frame f;
-  ASSERT_TRUE(f.WaitSkinned());
+namespace {
+// The frame skinned again with or without the right-to-left layout; false when it is not.
+bool ReskinRightToLeft(Frame& f, bool on) {
   TSkinData& d = Data();
   HWND h = f.Handle();
   d.SetActive(false);
-  ASSERT_TRUE(PumpUntil([&] { return !f.Skinner(); }, 3000));
-  SetWindowLongPtrA(h, GWL_EXSTYLE, GetWindowLongPtrA(h, GWL_EXSTYLE) | WS_EX_LEFTSCROLLBAR);
+  if (!PumpUntil([&] { return !f.Skinner(); }, 3000)) return false;
+  LONG_PTR ex = GetWindowLongPtrA(h, GWL_EXSTYLE);
+  SetWindowLongPtrA(h, GWL_EXSTYLE, on ? ex | WS_EX_LEFTSCROLLBAR : ex & ~(LONG_PTR)WS_EX_LEFTSCROLLBAR);
   d.SetActive(true);
+  return f.WaitSkinned();
+}
+}  // namespace
+
+TEST(SkinMDI, ARightToLeftBarLaysItsButtonsFromTheRight) {
+  Frame f;
   ASSERT_TRUE(f.WaitSkinned());
+  HWND h = f.Handle();
+  ASSERT_TRUE(ReskinRightToLeft(f, true));
   TSkinForm* s = f.Skinner();
   ASSERT_TRUE(s->RightToLeft());
   ASSERT_NE(s->MenuBar(), nullptr);
@@ -302,11 +325,7 @@ TEST(SkinMDI, ARightToLeftBarLaysItsButtonsFromTheRight) {
   EXPECT_GT(buttons[0]->Rect.left, width / 2);
   EXPECT_EQ(buttons[1]->Rect.right, buttons[0]->Rect.left);
   EXPECT_EQ(buttons[2]->Rect.right, buttons[1]->Rect.left);
-  d.SetActive(false);
-  ASSERT_TRUE(PumpUntil([&] { return !f.Skinner(); }, 3000));
-  SetWindowLongPtrA(h, GWL_EXSTYLE, GetWindowLongPtrA(h, GWL_EXSTYLE) & ~(LONG_PTR)WS_EX_LEFTSCROLLBAR);
-  d.SetActive(true);
-  PumpFor(300);
+  ASSERT_TRUE(ReskinRightToLeft(f, false));
 }
 
 TEST(SkinMDI, AMaximisedChildPutsItsButtonsInTheBarAndEachDoesItsCommand) {
@@ -575,7 +594,7 @@ TEST(SkinMDI, AMainMenuChangedAtRunTimeRebuildsTheBar) {
   EXPECT_TRUE(ShowsAt(h, 160, 2, Element(cs::kTop, 1), h)) << "painted";
 }
 
-TEST(SkinMDI, Mend_AMenuTheBarTookOffIsFreedWithItsWindowOrWhenReplaced) {
+TEST(SkinMDI, Mend_AMenuTheBarTookOffGoesWithItsWindowAndOneTheProgramReplacedStaysItsOwn) {
   Data();
   auto make = [] {
     HMENU bar = CreateMenu(), file = CreatePopupMenu();
@@ -584,23 +603,214 @@ TEST(SkinMDI, Mend_AMenuTheBarTookOffIsFreedWithItsWindowOrWhenReplaced) {
     return bar;
   };
   HMENU first = make();
-  HWND h = CreateWindowExA(0, "#32770", "Menu leak", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200, nullptr,
+  HWND h = CreateWindowExA(0, "#32770", "Menu swap", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200, nullptr,
                            first, nullptr, nullptr);
   ASSERT_NE(h, nullptr);
   SetForegroundWindow(h);
   TSkinForm* s = nullptr;
   ASSERT_TRUE(PumpUntil([&] { return (s = SkinManager()->FindFormSkinner(h)) && s->SkinState() == kFormRunning; }));
   ASSERT_EQ(GetMenu(h), nullptr);
-  // A new menu replaces the one the bar took off: that one is freed.
+  // The window swaps between two menus of its own: neither is destroyed by the swap.
   HMENU second = make();
-  SetMenu(h, second);
-  SendMessageA(h, CM_MENUCHANGED, 0, 0);
-  EXPECT_FALSE(IsMenu(first));
-  EXPECT_EQ(s->WindowMenuHandle(), second);
-  EXPECT_EQ(GetMenu(h), nullptr);
-  // Destroyed while skinned: the menu goes with the window, as it would unskinned.
+  for (HMENU next : {second, first, second}) {
+    SetMenu(h, next);
+    SendMessageA(h, CM_MENUCHANGED, 0, 0);
+    EXPECT_EQ(s->WindowMenuHandle(), next);
+    EXPECT_EQ(GetMenu(h), nullptr);
+    EXPECT_TRUE(IsMenu(first) && IsMenu(second));
+  }
+  // Destroyed while skinned: the menu on it goes with the window, as it would unskinned; the
+  // other stays the program's.
   DestroyWindow(h);
   EXPECT_FALSE(IsMenu(second));
+  EXPECT_TRUE(IsMenu(first));
+  DestroyMenu(first);
+}
+
+namespace {
+// A form with a main menu (File: Open) that frees itself or is freed from a timer while one
+// of its menus is open.
+struct MenuForm {
+  MenuForm() {
+    Data();
+    form = new TForm(nullptr);
+    form->SetCaption("Goes while its menu is open");
+    form->SetBounds(90, 90, 320, 220);
+    auto* menu = New<TMainMenu>(form);
+    file = Item(form, menu->Items(), "&File");
+    Item(form, file, "&Open");
+    form->SetMenu(menu);
+    form->Show();
+    handle = form->Handle();
+    SetWindowPos(handle, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SetForegroundWindow(handle);
+  }
+  ~MenuForm() {
+    if (IsWindow(handle)) TComponent::Free(form);
+  }
+  TForm* form;
+  TMenuItem* file = nullptr;
+  HWND handle = nullptr;
+};
+
+struct GoneProbe {
+  TForm* form = nullptr;
+  HWND handle = nullptr;
+  bool release = false;  // Release (posted, handled inside the menu loop) or free at once
+  int stage = 0;
+} g_gone;
+
+void CALLBACK FreeWhileOpen(HWND, UINT, UINT_PTR id, DWORD) {
+  if (g_gone.stage == 0) {
+    if (!testing_support::FindOwnWindow("#32768")) return;
+    g_gone.stage = 1;
+    if (g_gone.release) g_gone.form->Release();
+    else TComponent::Free(g_gone.form);
+    return;
+  }
+  if (IsWindow(g_gone.handle)) return;
+  KillTimer(nullptr, id);
+  EndMenu();  // in case the menu outlives its window
+}
+}  // namespace
+
+TEST(SkinMDI, Mend_AFormFreedWhileItsBarMenuOrSystemMenuIsOpenIsLetGoCleanly) {
+  for (bool systemMenu : {false, true}) {
+    MenuForm f;
+    ASSERT_TRUE(WaitSkinned(f.form));
+    TSkinForm* s = SkinnerOf(f.form);
+    ASSERT_NE(s->MenuBar(), nullptr);
+    const RECT r = s->MenuBar()->Buttons()[0]->Rect;
+    const long writes = skintest::WritesAfterFree();
+    g_gone = {f.form, f.handle, !systemMenu};
+    UINT_PTR timer = SetTimer(nullptr, 0, 50, FreeWhileOpen);
+    if (systemMenu) SendMessageA(f.handle, WM_NCRBUTTONDOWN, HTCAPTION, Lp(ScreenOf(f.handle, 160, 12)));
+    else SendMessageA(f.handle, WM_NCLBUTTONDOWN, HTMENU, Lp(ScreenOf(f.handle, r.left + 3, r.top + 3)));
+    PumpUntil([&] { return !IsWindow(f.handle); }, 3000);
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(g_gone.stage, 1) << systemMenu << ": the menu opened";
+    EXPECT_FALSE(IsWindow(f.handle)) << systemMenu;
+    EXPECT_EQ(SkinManager()->FindFormSkinner(f.handle), nullptr);
+    EXPECT_EQ(skintest::WritesAfterFree(), writes) << systemMenu << ": nothing written into what the form freed";
+  }
+  // The next form's bar menu is tracked as before: nothing of the gone one was left behind.
+  Frame next;
+  ASSERT_TRUE(next.WaitSkinned());
+  g_probe = {};
+  const RECT& file = next.Skinner()->MenuBar()->Buttons()[0]->Rect;
+  UINT_PTR timer = SetTimer(nullptr, 0, 50, ProbeMenu);
+  SendMessageA(next.Handle(), WM_NCLBUTTONDOWN, HTMENU, Lp(ScreenOf(next.Handle(), file.left + 3, file.top + 3)));
+  KillTimer(nullptr, timer);
+  EXPECT_EQ(g_probe.first, next.file->Handle());
+}
+
+TEST(SkinMDI, OpeningABarMenuRunsItsItemsClickAndUnskinningGivesBackTheMenuTypesItChanged) {
+  MenuForm f;
+  ASSERT_TRUE(WaitSkinned(f.form));
+  ASSERT_FALSE(Data().Has(skMenuItem)) << "the bar's menus are owner-drawn by the bar alone";
+  bool clicked = false;
+  f.file->OnClick = TNotifyEvent([&](TObject*) { clicked = true; });
+  const RECT r = SkinnerOf(f.form)->MenuBar()->Buttons()[0]->Rect;
+  g_probe = {};
+  UINT_PTR timer = SetTimer(nullptr, 0, 50, ProbeMenu);
+  SendMessageA(f.handle, WM_NCLBUTTONDOWN, HTMENU, Lp(ScreenOf(f.handle, r.left + 3, r.top + 3)));
+  KillTimer(nullptr, timer);
+  EXPECT_EQ(g_probe.first, f.file->Handle());
+  EXPECT_TRUE(g_probe.skinned);
+  EXPECT_TRUE(PumpUntil([&] { return clicked; }, 2000)) << "File's OnClick, as its menu opened";
+  auto ownerDrawn = [&] {
+    MENUITEMINFOA mi{sizeof mi};
+    mi.fMask = MIIM_FTYPE;
+    return GetMenuItemInfoA(f.file->Handle(), 0, TRUE, &mi) && (mi.fType & MFT_OWNERDRAW);
+  };
+  EXPECT_TRUE(ownerDrawn()) << "drawn by the skin while it is open";
+  Data().SetActive(false);
+  ASSERT_TRUE(PumpUntil([&] { return !SkinnerOf(f.form); }, 3000));
+  EXPECT_FALSE(ownerDrawn()) << "the unskinned form draws Open as the system does";
+  Data().SetActive(true);
+  ASSERT_TRUE(WaitSkinned(f.form));
+}
+
+namespace {
+// Drives an open bar menu with real input while it is tracked: the first item must be
+// selected by the hook's first VK_DOWN, then `act` moves on to another menu.
+struct LiveProbe {
+  std::vector<HMENU> seen;
+  bool firstSelected = false, acted = false;
+  int ticks = 0;
+  std::function<void()> act;
+} g_live;
+
+void CALLBACK DriveMenu(HWND, UINT, UINT_PTR id, DWORD) {
+  auto wnd = (HWND)testing_support::FindOwnWindow("#32768");
+  HMENU hm = wnd ? testing_support::MenuOfMenuWindow(wnd) : nullptr;
+  if (!hm) return;
+  if (g_live.seen.empty() || g_live.seen.back() != hm) g_live.seen.push_back(hm);
+  if (g_live.seen.size() > 1 || ++g_live.ticks > 100) {  // done, or nothing more within 5 s
+    KillTimer(nullptr, id);
+    EndMenu();
+    return;
+  }
+  if (!g_live.firstSelected) {
+    g_live.firstSelected = (GetMenuState(hm, 0, MF_BYPOSITION) & MF_HILITE) != 0;
+    return;
+  }
+  if (!g_live.acted) {
+    g_live.acted = true;
+    g_live.act();
+  }
+}
+
+void KeyPress(WORD vk) {
+  keybd_event((BYTE)vk, 0, 0, 0);
+  keybd_event((BYTE)vk, 0, KEYEVENTF_KEYUP, 0);
+}
+
+// Opens the frame's first bar menu and runs `act` once its first item is selected; the
+// menus seen, in order.
+std::vector<HMENU> Drive(Frame& f, std::function<void()> act) {
+  g_live = {};
+  g_live.act = std::move(act);
+  const RECT& file = f.Skinner()->MenuBar()->Buttons()[0]->Rect;
+  POINT at = ScreenOf(f.Handle(), file.left + 3, file.top + 3);
+  SetCursorPos(at.x, at.y);
+  UINT_PTR timer = SetTimer(nullptr, 0, 50, DriveMenu);
+  SendMessageA(f.Handle(), WM_NCLBUTTONDOWN, HTMENU, Lp(at));
+  KillTimer(nullptr, timer);
+  EndMenu();
+  return g_live.seen;
+}
+}  // namespace
+
+TEST(SkinMDI, TheLiveMenuHookSelectsTheFirstItemAndMovesByMouseAndByArrowsRightToLeft) {
+  Frame f;
+  ASSERT_TRUE(f.WaitSkinned());
+  TSkinForm* s = f.Skinner();
+  // The mouse moved onto "Window" opens its menu.
+  const RECT window = s->MenuBar()->Buttons()[1]->Rect;
+  std::vector<HMENU> seen = Drive(f, [&] {
+    POINT p = ScreenOf(f.Handle(), (window.left + window.right) / 2, (window.top + window.bottom) / 2);
+    SetCursorPos(p.x, p.y);
+    mouse_event(MOUSEEVENTF_MOVE, 0, 0, 0, 0);
+  });
+  EXPECT_TRUE(g_live.firstSelected) << "the first item, selected by the hook's first VK_DOWN";
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0], f.file->Handle());
+  EXPECT_EQ(seen[1], f.window->Handle());
+
+  // Left to right, the left arrow on File goes to the last button, Help, which has no menu.
+  seen = Drive(f, [] { KeyPress(VK_LEFT); });
+  EXPECT_EQ(seen.size(), 1u) << "Help only posts its command";
+  // Right to left, the same key means right: Window's menu opens.
+  HWND h = f.Handle();
+  ASSERT_TRUE(ReskinRightToLeft(f, true));
+  RedrawWindow(h, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+  ASSERT_TRUE(PumpUntil([&] { return !IsRectEmpty(&f.Skinner()->MenuBar()->Buttons()[0]->Rect); }, 3000));
+  seen = Drive(f, [] { KeyPress(VK_LEFT); });
+  EXPECT_TRUE(g_live.firstSelected);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1], f.window->Handle());
+  ASSERT_TRUE(ReskinRightToLeft(f, false));
 }
 
 TEST(SkinMDI, TheMenuHookKeys) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 
 #include <cstring>
 
@@ -136,6 +137,20 @@ TEST_F(CodedPaint, MarginsCollapseWhenTheTargetIsTooSmall) {
   EXPECT_EQ(Rgb(*flat, 30, 1), Colour(codedskin::kButton, 1, 4));
   EXPECT_EQ(Rgb(*flat, 30, 3), Colour(codedskin::kButton, 1, 4));
   EXPECT_EQ(Rgb(*flat, 1, 2), Colour(codedskin::kButton, 1, 3));  // the left margin stays
+}
+
+TEST_F(CodedPaint, Mend_MarginsNearTheIntegerLimitCollapseLikeAnyTooWideMargins) {
+  TBitmap& strip = m.Buttons->Bitmap;
+  const RECT r{0, 0, 60, 40};
+  auto plain = BuildNinePart(r, strip, TSkinMargins{}, false, false, 5, 1);
+  ASSERT_TRUE(plain);
+  // Two margins whose sum wraps round in 32 bits: the target is narrower than they are.
+  for (TSkinMargins huge : {TSkinMargins{INT_MAX, INT_MAX, INT_MAX, INT_MAX}, TSkinMargins{INT_MAX, 0, 2, 0},
+                            TSkinMargins{-5, -5, -5, -5}}) {
+    auto b = BuildNinePart(r, strip, huge, false, false, 5, 1);
+    ASSERT_TRUE(b);
+    EXPECT_TRUE(SamePixels(*b, *plain)) << huge.left << " " << huge.right;
+  }
 }
 
 TEST(SkinPaint, TileRepeatsTheCentreWhereStretchScalesIt) {

@@ -125,11 +125,11 @@ LPARAM Lp(POINT p) { return MAKELPARAM(p.x, p.y); }
 
 namespace {
 // A skin data component for dialogs with the coded skin; the caller frees it.
-TSkinData* DialogData() {
+TSkinData* DialogData(const char* skin = "coded.skin") {
   Data();
   auto* dialogs = new TSkinData(nullptr);
   dialogs->SetLoading(true);
-  dialogs->SetSkinFile(std::string(KARV_SKINS_DIR) + "/coded.skin");
+  dialogs->SetSkinFile(std::string(KARV_SKINS_DIR) + "/" + skin);
   dialogs->SetSkinFormtype(TSkinFormType::sfDialog);
   dialogs->Loaded();
   return dialogs;
@@ -306,6 +306,8 @@ TEST(SkinWindow, SystemMenuIsTheSkinnedOne) {
 namespace {
 struct BoxProbe {
   bool seen = false, skinned = false;
+  TSkinData* data = nullptr;
+  int topHeight = 0;
   cs::Decoded left{}, top{};
 } g_box;
 
@@ -317,6 +319,8 @@ void CALLBACK ProbeBox(HWND, UINT, UINT_PTR id, DWORD) {
   KillTimer(nullptr, id);
   g_box.seen = true;
   g_box.skinned = SendMessageA(box, SKIN_QUERY, 0, 0) == 1 && s->BorderKind() == kBorderDialog;
+  g_box.data = s->SkinData();
+  g_box.topHeight = s->FrameWidths().top;
   SetWindowPos(box, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   SetForegroundWindow(box);
   RedrawWindow(box, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
@@ -338,8 +342,24 @@ TEST(SkinWindow, MessageBoxIsSkinnedAsADialog) {
   KillTimer(nullptr, timer);
   EXPECT_TRUE(g_box.seen);
   EXPECT_TRUE(g_box.skinned);
+  EXPECT_EQ(g_box.data, &Data()) << "without dialog data, the main data";
   EXPECT_EQ(g_box.left.element, cs::kLeft);
   EXPECT_EQ(g_box.top.element, cs::kTop);
+  PumpFor(100);
+
+  // A dialog data with a skin of its own: the box is drawn with that one.
+  TSkinData* dialogs = DialogData("builtin.skin");
+  const TDataSkinBorder& top = *dialogs->Model().Top;
+  const int builtinTop = top.Bitmap.Height() / std::max(top.FrameCount, 1);
+  g_box = {};
+  timer = SetTimer(nullptr, 0, 50, ProbeBox);
+  MessageBoxA(f.Handle(), "A skinned message box", "Skin box", MB_OK);
+  KillTimer(nullptr, timer);
+  EXPECT_TRUE(g_box.seen);
+  EXPECT_EQ(g_box.data, dialogs);
+  EXPECT_EQ(g_box.topHeight, builtinTop);
+  EXPECT_NE(g_box.left.element, cs::kLeft) << "not the coded skin's frame";
+  TComponent::Free(dialogs);
   PumpFor(100);
 }
 
