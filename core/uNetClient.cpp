@@ -90,17 +90,22 @@ bool TBaseSvrClient::SendData(uint8_t proto, const void* data, int32_t len) {
   p[1] = proto;
   WriteU32(p + 2, uint32_t(len));
   std::copy(SendStr.begin(), SendStr.end(), frame.begin() + kFrameHeader);
-  SendTotal = SendLeft = int32_t(frame.size());
+  // The loop's own state is local: a handler run by a piece's send (a close handler) may
+  // send a frame of its own, which sets the members for that frame.
+  const int32_t total = int32_t(frame.size());
+  int32_t left = total;
+  SendTotal = SendLeft = total;
   bool result = false;
   try {
-    while (SendLeft > 0) {
-      int32_t chunk = SendLeft < kSendChunk ? SendLeft : kSendChunk;
-      if (socket_->Send(p + (SendTotal - SendLeft), chunk) < 0) {
+    while (left > 0) {
+      int32_t chunk = left < kSendChunk ? left : kSendChunk;
+      if (socket_->Send(p + (total - left), chunk) < 0) {
         SendTotal = 0;  // not connected: the frame is abandoned
         return false;
       }
       result = true;
-      SendLeft -= chunk;
+      left -= chunk;
+      SendLeft = left;
     }
   } catch (const std::exception&) {
     SendTotal = 0;

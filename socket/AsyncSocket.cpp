@@ -36,6 +36,9 @@ LRESULT CALLBACK SocketWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lPar
   auto* socket = reinterpret_cast<TCustomAsyncSocket*>(GetWindowLongPtrA(wnd, 0));
   if (!socket) return DefWindowProcA(wnd, msg, wParam, lParam);
   try {
+    // Free-later decides for itself whether a frame of the socket is under way.
+    if (msg == WM_FREE_DELAYED) return socket->WndProc(msg, wParam, lParam);
+    TCustomAsyncSocket::TFrame frame(*socket);
     return socket->WndProc(msg, wParam, lParam);
   } catch (...) {
     ReportCallbackException("TCustomAsyncSocket.WndProc");
@@ -119,7 +122,11 @@ LRESULT TCustomAsyncSocket::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         if (lParam == postToken_) Close();
         return 0;
       case WM_FREE_DELAYED:
-        if (lParam == postToken_) delete this;
+        if (lParam != postToken_) return 0;
+        // From a pump inside one of the socket's own calls (a wait, a flush, the close
+        // retry, a handler that pumps) the caller would go on in a freed object.
+        if (frames_ > 0) freeLater_ = true;
+        else delete this;
         return 0;
       case WM_TRIGGER_EXCEPTION:
         throw ESocketException("Test exception in AsyncSocket");
@@ -132,6 +139,20 @@ LRESULT TCustomAsyncSocket::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   return DefWindowProcA(window_, msg, wParam, lParam);
+}
+
+TCustomAsyncSocket::TFrame::~TFrame() {
+  if (--s_.frames_ > 0 || !s_.freeLater_) return;
+  s_.freeLater_ = false;
+  if (!PostMessageA(s_.window_, WM_FREE_DELAYED, 0, s_.postToken_)) s_.freeLater_ = true;  // the next frame's end tries again
+}
+
+void TCustomAsyncSocket::DropNotifications() {
+  if (!window_) return;
+  MSG m;
+  // Bounded: another program may keep posting the number to the window.
+  for (int i = 0; i < 10000; ++i)
+    if (!PeekMessageA(&m, window_, WM_ASYNCSELECT, WM_ASYNCSELECT, PM_REMOVE | PM_NOYIELD | PM_QS_POSTMESSAGE)) break;
 }
 
 void TCustomAsyncSocket::HandleAsyncSelect(WPARAM wParam, LPARAM lParam) {
@@ -230,17 +251,17 @@ void TCustomAsyncSocket::ChangeState(TSocketState newState) {
 
 bool TCustomAsyncSocket::FireDataAvailable(uint16_t errCode) {
   if (!OnDataAvailable) return false;
-  OnDataAvailable(this, errCode);
+  Raise(OnDataAvailable, errCode);
   return true;
 }
-void TCustomAsyncSocket::FireSessionAvailable(uint16_t e) { if (OnSessionAvailable) OnSessionAvailable(this, e); }
+void TCustomAsyncSocket::FireSessionAvailable(uint16_t e) { Raise(OnSessionAvailable, e); }
 void TCustomAsyncSocket::FireConnected(uint16_t e) { FireSessionConnected(e); }
-void TCustomAsyncSocket::FireSessionConnected(uint16_t e) { if (OnSessionConnected) OnSessionConnected(this, e); }
-void TCustomAsyncSocket::FireSessionClosed(uint16_t e) { if (OnSessionClosed) OnSessionClosed(this, e); }
-void TCustomAsyncSocket::FireDataSent(uint16_t e) { if (OnDataSent) OnDataSent(this, e); }
-void TCustomAsyncSocket::FireChangeState(TSocketState o, TSocketState n) { if (OnChangeState) OnChangeState(this, o, n); }
-void TCustomAsyncSocket::FireDnsLookupDone(uint16_t e) { if (OnDnsLookupDone) OnDnsLookupDone(this, e); }
-void TCustomAsyncSocket::FireError() { if (OnError) OnError(this); }
+void TCustomAsyncSocket::FireSessionConnected(uint16_t e) { Raise(OnSessionConnected, e); }
+void TCustomAsyncSocket::FireSessionClosed(uint16_t e) { Raise(OnSessionClosed, e); }
+void TCustomAsyncSocket::FireDataSent(uint16_t e) { Raise(OnDataSent, e); }
+void TCustomAsyncSocket::FireChangeState(TSocketState o, TSocketState n) { Raise(OnChangeState, o, n); }
+void TCustomAsyncSocket::FireDnsLookupDone(uint16_t e) { Raise(OnDnsLookupDone, e); }
+void TCustomAsyncSocket::FireError() { Raise(OnError); }
 
 // ---- errors ----
 
@@ -262,7 +283,10 @@ void TCustomAsyncSocket::SocketError(const char* callName) {
   int code = wsapi::WSAGetLastError();
   std::string text = "Error " + sys::IntToStr(code) + " in function " + callName + "\r\n" + SocketErrorDesc(code);
   if (code == WSAECONNRESET || code == WSAENOTCONN) {
-    if (hSocket_ != INVALID_SOCKET) wsapi::closesocket(hSocket_);
+    if (hSocket_ != INVALID_SOCKET) {
+      wsapi::closesocket(hSocket_);
+      DropNotifications();
+    }
     hSocket_ = INVALID_SOCKET;
     bool report = state_ != wsClosed && !closeReported_;
     ChangeState(wsClosed);
@@ -281,7 +305,7 @@ void TCustomAsyncSocket::HandleBgException(const std::exception& e) {
   bool canClose = true;
   if (OnBgException) {
     try {
-      OnBgException(this, e, canClose);
+      Raise(OnBgException, e, canClose);
     } catch (...) {
     }
   }
@@ -449,6 +473,7 @@ void TCustomAsyncSocket::AbandonHandle(SOCKET made, uint32_t serial) {
   // A handler run by the failure may have closed it, or connected again.
   if (made == INVALID_SOCKET || !SameSession(made, serial)) return;
   wsapi::closesocket(made);
+  DropNotifications();
   hSocket_ = INVALID_SOCKET;
   DiscardSendQueue();
   if (state_ != wsClosed) ChangeState(wsClosed);
@@ -468,8 +493,12 @@ void TCustomAsyncSocket::HandleFdConnect(uint16_t errCode) {
 
 void TCustomAsyncSocket::HandleFdRead(uint16_t errCode) {
   if (state_ != wsConnected) {
+    SOCKET s = hSocket_;
+    uint32_t serial = session_;
     ChangeState(wsConnected);
     FireConnected(errCode);
+    // A connect handler that closed or connected again: these bytes were not its new session's.
+    if (!SameSession(s, serial)) return;
   }
   ReceiveLoop(options_, errCode);
 }
@@ -498,6 +527,8 @@ void TCustomAsyncSocket::HandleFdClose(uint16_t errCode) {
 }
 
 void TCustomAsyncSocket::ReceiveLoop(TAsyncSocketOptions options, uint16_t errCode) {
+  SOCKET s = hSocket_;
+  uint32_t serial = session_;
   for (;;) {
     try {
       lastError_ = 0;
@@ -515,8 +546,9 @@ void TCustomAsyncSocket::ReceiveLoop(TAsyncSocketOptions options, uint16_t errCo
         break;
       }
       // A read that got less than it asked for emptied the socket (saving the count query);
-      // new bytes come with a new notification.
-      if (hSocket_ == INVALID_SOCKET || !readBufferFull_) break;
+      // new bytes come with a new notification. A handler that closed, or connected again,
+      // ends the loop: a new session's bytes come with its own notifications.
+      if (!SameSession(s, serial) || !readBufferFull_) break;
       u_long waiting = 0;
       if (wsapi::ioctlsocket(hSocket_, FIONREAD, &waiting) == SOCKET_ERROR) {
         lastError_ = wsapi::WSAGetLastError();
@@ -682,7 +714,7 @@ int TCustomAsyncSocket::RawSend(const void* data, int len) {
 }
 
 void TCustomAsyncSocket::FireSendData(int32_t sent) {
-  if (sent > 0 && OnSendData) OnSendData(this, sent);
+  if (sent > 0) Raise(OnSendData, sent);
 }
 
 int32_t TCustomAsyncSocket::Send(const void* data, int32_t len) {
@@ -732,6 +764,7 @@ int TCustomAsyncSocket::SendTo(const sockaddr_in& dest, int destLen, const void*
 }
 
 void TCustomAsyncSocket::Flush() {
+  TFrame frame(*this);
   while (hSocket_ != INVALID_SOCKET && !allSent_) {
     TryToSend();
     ProcessMessages();
@@ -771,6 +804,7 @@ void TCustomAsyncSocket::CloseSocket(bool shut, uint16_t errCode) {
     return;
   }
   if (state_ == wsClosed) return;
+  TFrame frame(*this);
   if (shut) {
     wsapi::shutdown(hSocket_, 1);
     // Lingering on with no time makes closesocket reset the connection and throw away what
@@ -788,6 +822,7 @@ void TCustomAsyncSocket::CloseSocket(bool shut, uint16_t errCode) {
       continue;
     }
     hSocket_ = INVALID_SOCKET;
+    DropNotifications();
     if (e != WSANOTINITIALISED) {
       wsapi::WSASetLastError(e);
       return SocketError("Disconnect (closesocket)");
@@ -795,6 +830,7 @@ void TCustomAsyncSocket::CloseSocket(bool shut, uint16_t errCode) {
     break;
   }
   hSocket_ = INVALID_SOCKET;
+  DropNotifications();
   DiscardSendQueue();
   ChangeState(wsClosed);
   if (!destroying_ && !closeReported_) {
@@ -840,6 +876,7 @@ void TCustomAsyncSocket::Resume() {
 }
 
 void TCustomAsyncSocket::DrainUntilClosed() {
+  TFrame frame(*this);
   while (hSocket_ != INVALID_SOCKET && state_ != wsClosed) {
     ProcessMessages();
     if (hSocket_ == INVALID_SOCKET) break;
@@ -854,6 +891,7 @@ void TCustomAsyncSocket::DrainUntilClosed() {
 }
 
 void TCustomAsyncSocket::ProcessMessages() {
+  TFrame frame(*this);
   if (!multiThreaded_)
     if (IMessagePump* pump = message_pump::InstalledPump()) return pump->ProcessMessages();
   // A socket thread's quit is its own; the GUI thread's loop must still see its quit to end.

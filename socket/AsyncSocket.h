@@ -13,6 +13,7 @@
 #include <memory>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/rtl/Component.h"
@@ -149,7 +150,8 @@ class TCustomAsyncSocket : public TComponent {
   // Ends the session; OnSessionClosed follows.
   virtual void Close();
   // Close, or destroy the socket, later from the message loop; PostFree is for sockets made
-  // with New (owned or not), never for one held by a unique_ptr or on the stack.
+  // with New (owned or not), never for one held by a unique_ptr or on the stack. A free-later
+  // met inside one of the socket's own calls (an event, a wait, a flush) waits for its end.
   virtual void PostClose();
   virtual void PostFree();
   // Drops the queue and closes without shutdown.
@@ -240,6 +242,27 @@ class TCustomAsyncSocket : public TComponent {
   bool SetLingerOption();
   void DiscardSendQueue();
   bool DestroyingSocket() const { return destroying_; }
+  // Counts a frame of the socket's own under way (a dispatch, an event, a wait or pump) for
+  // as long as it runs. A free-later that arrives meanwhile is posted again when the last
+  // one ends, so the socket is only destroyed from a dispatch with none of its own frames
+  // beneath it.
+  class TFrame {
+   public:
+    explicit TFrame(TCustomAsyncSocket& s) : s_(s) { ++s_.frames_; }
+    ~TFrame();
+    TFrame(const TFrame&) = delete;
+    TFrame& operator=(const TFrame&) = delete;
+
+   private:
+    TCustomAsyncSocket& s_;
+  };
+  // Fires an assigned event inside a frame.
+  template <class Event, class... Args>
+  void Raise(const Event& event, Args&&... args) {
+    if (!event) return;
+    TFrame frame(*this);
+    event(this, std::forward<Args>(args)...);
+  }
   // Whether the handle s, seen when session `serial` ran, is still the socket's session:
   // WinSock hands out a closed handle's value again, so a handler that closed and connected
   // again may hold a new session under the same value.
@@ -266,6 +289,9 @@ class TCustomAsyncSocket : public TComponent {
 
  private:
   void HandleAsyncSelect(WPARAM wParam, LPARAM lParam);
+  // Called once a handle is closed: WinSock gives its value out again, and notifications it
+  // posted before the close must not reach the next session as that session's own.
+  void DropNotifications();
   // Connect's steps after the handle exists; false when one failed (and was reported).
   bool StartSession();
   bool FailStep(const char* callName);  // SocketError, then false
@@ -316,4 +342,6 @@ class TCustomAsyncSocket : public TComponent {
   // numbers to it, and a free-later it did not ask for would destroy a socket that another
   // object owns.
   LPARAM postToken_ = 0;
+  int frames_ = 0;
+  bool freeLater_ = false;  // a free-later arrived while frames_ was above 0
 };

@@ -50,6 +50,7 @@ void TCustomAsyncSocket::Listen() {
     SOCKET s = hSocket_;
     int e = wsapi::WSAGetLastError();
     wsapi::closesocket(s);
+    DropNotifications();
     hSocket_ = INVALID_SOCKET;
     wsapi::WSASetLastError(e);
     SocketError(call);
@@ -112,6 +113,7 @@ void TCustomAsyncSocket::Dup(SOCKET handle) {
   }
   if (hSocket_ != INVALID_SOCKET) {
     if (wsapi::closesocket(hSocket_) != 0) return SocketError("Dup (closesocket)");
+    DropNotifications();
     hSocket_ = INVALID_SOCKET;
     ChangeState(wsClosed);
   }

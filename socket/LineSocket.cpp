@@ -28,7 +28,7 @@ int32_t TCustomLineSocket::SendLine(const std::string& text) {
 }
 
 void TCustomLineSocket::FireLineLimitExceeded(int32_t rcvdLength, bool& clearData) {
-  if (OnLineLimitExceeded) OnLineLimitExceeded(this, rcvdLength, clearData);
+  Raise(OnLineLimitExceeded, rcvdLength, clearData);
 }
 
 LRESULT TCustomLineSocket::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {

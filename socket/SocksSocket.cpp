@@ -61,8 +61,15 @@ void TCustomSocksSocket::Connect() {
   TCustomAsyncSocket::Connect();
 }
 
-void TCustomSocksSocket::FireSocksConnected(uint16_t e) { if (OnSocksConnected) OnSocksConnected(this, e); }
-void TCustomSocksSocket::FireSocksError(int32_t e, const std::string& m) { if (OnSocksError) OnSocksError(this, e, m); }
+void TCustomSocksSocket::FireSocksConnected(uint16_t e) { Raise(OnSocksConnected, e); }
+void TCustomSocksSocket::FireSocksError(int32_t e, const std::string& m) { Raise(OnSocksError, e, m); }
+
+bool TCustomSocksSocket::FireAuthState(TSocksAuthState state) {
+  SOCKET s = hSocket_;
+  uint32_t serial = session_;
+  Raise(OnSocksAuthState, state);
+  return SameSession(s, serial);
+}
 
 namespace {
 void PutPort(std::string& out, u_short port) {
@@ -73,7 +80,11 @@ void PutPort(std::string& out, u_short port) {
 
 void TCustomSocksSocket::FireConnected(uint16_t errCode) {
   if (socksState_ != kSocksMethods) return TCustomAsyncSocket::FireConnected(errCode);
+  SOCKET s = hSocket_;
+  uint32_t serial = session_;
   FireSocksConnected(errCode);
+  // A handler that closed or connected again: the negotiation was the old session's.
+  if (!SameSession(s, serial)) return;
   if (errCode != 0) return TCustomAsyncSocket::FireConnected(errCode);
   if (socksLevel_[0] == '4') return SendConnectRequest();
   authMethod_ = socksAuthentication_ == socksAuthenticateUsercode ? 2 : 0;
@@ -130,6 +141,7 @@ void TCustomSocksSocket::SocksFail(int32_t code, const std::string& msg) {
   SOCKET s = hSocket_;
   uint32_t serial = session_;
   FireSocksError(code, msg);
+  if (!SameSession(s, serial)) return;  // the handler's new session has a state of its own
   socksState_ = kSocksData;
   FireSessionConnected((uint16_t)code);
   // A handler that gave up on the proxy and connected again owns the socket now.
@@ -141,8 +153,11 @@ void TCustomSocksSocket::Succeed(int replyLen) {
   heldCount_ = rcvCount_ - replyLen;
   rcvCount_ = 0;
   socksState_ = kSocksData;
+  SOCKET s = hSocket_;
+  uint32_t serial = session_;
   FireSessionConnected(0);
-  if (hSocket_ != INVALID_SOCKET) FireDataAvailable(0);
+  // A handler that closed, or connected again, has no bytes of this session to read.
+  if (SameSession(s, serial)) FireDataAvailable(0);
 }
 
 bool TCustomSocksSocket::FireDataAvailable(uint16_t errCode) {
@@ -176,11 +191,11 @@ void TCustomSocksSocket::ReplyMethods() {
   rcvCount_ = 0;
   if (rcvArea_[0] != 5) return SocksFail(socksVersionError, "socks version error");
   if (rcvArea_[1] == 0) {
-    if (socksAuthentication_ == socksAuthenticateUsercode && OnSocksAuthState) OnSocksAuthState(this, socksAuthNotRequired);
+    if (socksAuthentication_ == socksAuthenticateUsercode && !FireAuthState(socksAuthNotRequired)) return;
     SendConnectRequest();
   } else if (rcvArea_[1] == 2 && authMethod_ == 2) {
     // Only a proxy that was offered the password method gets the user name and password.
-    if (OnSocksAuthState) OnSocksAuthState(this, socksAuthStart);
+    if (!FireAuthState(socksAuthStart)) return;
     SendAuthRequest();
   } else {
     SocksFail(socksAuthMethodError, "authentication method not acceptable");
@@ -193,7 +208,7 @@ void TCustomSocksSocket::ReplyAuth() {
   if (rcvCount_ > 2) return SocksFail(socksProtocolError, "too much data available");
   if (rcvArea_[1] != 0) return SocksFail(socksAuthenticationFailed, "socks authentication failed");
   rcvCount_ = 0;
-  if (OnSocksAuthState) OnSocksAuthState(this, socksAuthSuccess);
+  if (!FireAuthState(socksAuthSuccess)) return;
   SendConnectRequest();
 }
 
@@ -242,7 +257,7 @@ void TCustomSocksSocket::ReplyConnect4() {
 }
 
 void TCustomSocksSocket::FireSessionClosed(uint16_t errCode) {
-  if (socksState_ == kSocksAuth && OnSocksAuthState) OnSocksAuthState(this, socksAuthFailure);
+  if (socksState_ == kSocksAuth) Raise(OnSocksAuthState, socksAuthFailure);
   TCustomAsyncSocket::FireSessionClosed(errCode);
 }
 

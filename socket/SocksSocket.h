@@ -78,6 +78,8 @@ class TCustomSocksSocket : public TCustomAsyncSocket {
   void ReplyConnect5();
   void ReplyConnect4();
   void Succeed(int replyLen);
+  // Fires OnSocksAuthState; false when its handler closed the session or started another.
+  bool FireAuthState(TSocksAuthState state);
 
   std::string socksServer_, socksPort_;
   bool socksServerAssigned_ = false, socksPortAssigned_ = false;

@@ -12,6 +12,7 @@ int32_t TCustomSyncSocket::RunAndWait(const TWaitProc& proc, bool& done) {
 }
 
 int32_t TCustomSyncSocket::WaitForDone(bool& done) {
+  TFrame frame(*this);  // a free-later met while waiting waits for the wait to end
   // The program ending (this socket's thread, or the application) ends every wait.
   auto ending = [this] {
     IMessagePump* pump = message_pump::InstalledPump();

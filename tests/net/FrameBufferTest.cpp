@@ -188,3 +188,29 @@ TEST(FrameBuffer, MendAFrameWhoseHeaderArrivesInPiecesIsGatheredWithoutMoves) {
     EXPECT_TRUE(sink.frames[0] == frame) << first;
   }
 }
+
+// A frame that spans reads is read from the gathered area; a nested read that needs a bigger
+// area must leave the old one alive until the outer handler is done with its frame.
+TEST(FrameBuffer, AGatheredFrameOutlivesTheAreaGrowingUnderItsHandler) {
+  RecordingSink sink;
+  TFrameBuffer buf(sink);
+  const std::string outer = stub::Frame(proto::FriendList, std::string(3000, 'o'));
+  const std::string big = stub::Frame(proto::FriendOnline, std::string(50000, 'b'));
+  const uint8_t* gathered = nullptr;
+  const uint8_t* areaAfter = nullptr;
+  sink.during = [&](const uint8_t* frame, size_t) {
+    if (frame[1] != proto::FriendList) return;
+    gathered = frame;
+    Feed(buf, big.substr(0, 100));  // the next read, arriving inside the handler
+    areaAfter = buf.Data();
+  };
+  Feed(buf, outer.substr(0, 10));
+  const uint8_t* area = buf.Data();
+  Feed(buf, outer.substr(10));
+  ASSERT_EQ(gathered, area);     // the outer frame was read where it was gathered
+  ASSERT_NE(areaAfter, area);    // and the nested read moved the held bytes to a new area
+  EXPECT_EQ(buf.Held(), 100u);
+  Feed(buf, big.substr(100));
+  // RecordingSink compared the outer frame's bytes after the nested read, from the old area.
+  EXPECT_EQ(sink.frames, (std::vector<std::string>{outer, big}));
+}

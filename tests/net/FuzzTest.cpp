@@ -2,6 +2,7 @@
 // crashes, every handler can read the body it is given, and valid frames after the garbage
 // are still dispatched.
 #include <random>
+#include <string>
 
 #include "core/uHelpers.h"
 #include "tests/net/NetFixture.h"
@@ -57,19 +58,26 @@ class Reader {
   }
   void Read(TObject*, const uint8_t* frame, int32_t held) {
     ++events;
-    TBody body = TBody::OfFrame(frame, held);
-    CheckBody(frame[1], body);  // throws, and so fails the test, if a bad body got through
-    if (frame[1] == proto::FriendOffline && body.Size == 4 && ParseAccount(body) == kMarker) ++markers;
-    if (frame[1] == proto::ChatMsg) {
-      TChatMessage m = ParseChatMessage(body);
-      try {
-        ParseFormattedText(m.Formatted, m.SenderKind == 0);
-      } catch (const EMalformedBody&) {
-        ++badFormatted;  // the window logs it; the body itself was sound
+    // The dispatch swallows (and only logs) what a handler throws: a bad body that got
+    // through is counted here, where the test sees it.
+    try {
+      TBody body = TBody::OfFrame(frame, held);
+      CheckBody(frame[1], body);
+      if (frame[1] == proto::FriendOffline && body.Size == 4 && ParseAccount(body) == kMarker) ++markers;
+      if (frame[1] == proto::ChatMsg) {
+        TChatMessage m = ParseChatMessage(body);
+        try {
+          ParseFormattedText(m.Formatted, m.SenderKind == 0);
+        } catch (const EMalformedBody&) {
+          ++badFormatted;  // the window logs it; the body itself was sound
+        }
       }
+    } catch (const std::exception& e) {
+      if (unreadable++ == 0) firstUnreadable = "protocol " + std::to_string(frame[1]) + ": " + e.what();
     }
   }
-  long events = 0, markers = 0, badFormatted = 0;
+  long events = 0, markers = 0, badFormatted = 0, unreadable = 0;
+  std::string firstUnreadable;
 };
 
 }  // namespace
@@ -158,6 +166,7 @@ TEST(ReceiveFuzz, AMillionRandomAndMutatedFramesLeaveTheStreamUsable) {
     }
   }
   flush();
+  EXPECT_EQ(reader.unreadable, 0) << reader.firstUnreadable;
   EXPECT_EQ(reader.markers, markersSent);
   EXPECT_GT(reader.events, kFrames / 5);
   EXPECT_EQ(client.RecvBuffer().Held(), 0u);

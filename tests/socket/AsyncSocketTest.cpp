@@ -513,6 +513,57 @@ TEST(AsyncSocket, PostedCloseAndFree) {
   ASSERT_TRUE(PumpUntil([&] { return owner.ComponentCount() == 0; }));
 }
 
+// Mend: free-later destroyed the socket wherever it was dispatched, also from a pump inside
+// one of the socket's own calls (its wait, or a data handler that pumps), which then went on
+// in the freed object. It now waits for those calls to end and is done from the loop.
+TEST(AsyncSocket, MendFreeLaterMetInsideTheSocketsOwnCallsWaitsForThemToEnd) {
+  struct Probe : TAsyncSocket {
+    bool& gone;
+    bool& done;
+    Probe(bool& g, bool& d) : TAsyncSocket(nullptr), gone(g), done(d) {}
+    ~Probe() override { gone = done = true; }  // ends a wait that would go on in freed memory
+  };
+  struct Case {
+    const char* what;
+    bool inDataHandler;
+  } cases[] = {{"its own wait", false}, {"a data handler that pumps", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoopbackPeer peer([](SOCKET s) {
+      SendAll(s, "x");
+      RecvAll(s);
+    });
+    bool gone = false, done = false, goneInside = true, handled = false;
+    auto* s = new Probe(gone, done);
+    Aim(*s, "127.0.0.1", peer.Port());
+    // The timer's step runs once the queue holds no posted message, so after the free-later.
+    auto freeWhilePumping = [&] {
+      s->PostFree();
+      testing_support::WhilePumping([&] { return done = true; }, 1);
+    };
+    if (c.inDataHandler) {
+      s->OnDataAvailable = [&](TObject*, uint16_t) {
+        if (handled) return;
+        handled = true;
+        freeWhilePumping();
+        PumpUntil([&] { return done; });
+        goneInside = gone;
+        if (!gone) s->ReceiveStr();
+      };
+      s->Connect();
+      ASSERT_TRUE(PumpUntil([&] { return handled && done; }));
+    } else {
+      s->Connect();
+      freeWhilePumping();
+      EXPECT_EQ(s->WaitForDone(done), 0);
+      goneInside = gone;
+    }
+    testing_support::DropPumpingStep();
+    EXPECT_FALSE(goneInside) << "freed under its own call";
+    ASSERT_TRUE(PumpUntil([&] { return gone; }));  // and then from the message loop
+  }
+}
+
 // Mend: the hidden window is a top-level window, so any program can post the close-later and
 // free-later numbers to it; a stray free-later destroyed a socket that its owner still held.
 TEST(AsyncSocket, MendStrayCloseAndFreeMessagesAreIgnored) {

@@ -31,20 +31,41 @@ struct LineClient {
 
 }  // namespace
 
+// The line end split from its line, and split between its CR and LF: the search starts just
+// before the new bytes. The second piece is sent only once the client holds the first, which
+// the line limit (below the first piece's length, data kept) reports.
 TEST(LineSocket, LineEndSplitAcrossReadsIsFound) {
-  LoopbackPeer peer([](SOCKET s) {
-    SendAll(s, "ab");
-    Sleep(300);
-    SendAll(s, "\r\ncd\r\n");
-    RecvAll(s);
-  });
-  LineClient c(peer.Port());
-  c.socket.Connect();
-  PumpFor(150);
-  EXPECT_TRUE(c.reads.empty());  // no line yet
-  ASSERT_TRUE(PumpUntil([&] { return c.reads.size() == 2; }));
-  EXPECT_EQ(c.reads, (std::vector<std::string>{"ab\r\n", "cd\r\n"}));
-  c.socket.Close();
+  struct Case {
+    std::string first, second;
+  } cases[] = {{"ab", "\r\ncd\r\n"}, {"ab\r", "\ncd\r\n"}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.first);
+    std::atomic<bool> held{false};
+    LoopbackPeer peer([&](SOCKET s) {
+      SendAll(s, k.first);
+      while (!held) Sleep(1);
+      SendAll(s, k.second);
+      RecvAll(s);
+    });
+    LineClient c(peer.Port());
+    c.socket.SetLineLimit(1);
+    std::vector<int32_t> heldCounts;
+    c.socket.OnLineLimitExceeded = [&](TObject*, int32_t n, bool& clear) {
+      heldCounts.push_back(n);
+      clear = false;
+      held = true;
+    };
+    c.socket.Connect();
+    ASSERT_TRUE(PumpUntil([&] {
+      size_t n = 0;
+      for (const std::string& r : c.reads) n += r.size();
+      return n == k.first.size() + k.second.size();
+    }));
+    EXPECT_EQ(heldCounts, (std::vector<int32_t>{int32_t(k.first.size())}));  // no line in the first piece
+    EXPECT_EQ(c.reads, (std::vector<std::string>{"ab\r\n", "cd\r\n"}));
+    held = true;  // lets the peer go on should the first piece have gone unnoticed
+    c.socket.Close();
+  }
 }
 
 TEST(LineSocket, LineLimitDropsTheHeldBytes) {

@@ -41,12 +41,16 @@ SOCKET ListenEphemeral(unsigned short& port) {
 
 }  // namespace
 
-LoopbackPeer::LoopbackPeer(std::function<void(SOCKET)> script) {
+LoopbackPeer::LoopbackPeer(std::function<void(SOCKET)> script)
+    : LoopbackPeer(1, [script](SOCKET s, int) { script(s); }) {}
+
+LoopbackPeer::LoopbackPeer(int connections, std::function<void(SOCKET, int)> script) {
   listener_ = ListenEphemeral(port_);
-  thread_ = std::thread([this, script] {
-    SOCKET c = ::accept(listener_, nullptr, nullptr);
-    if (c != INVALID_SOCKET) {
-      script(c);
+  thread_ = std::thread([this, connections, script] {
+    for (int i = 0; i < connections; ++i) {
+      SOCKET c = ::accept(listener_, nullptr, nullptr);
+      if (c == INVALID_SOCKET) break;
+      script(c, i);
       closesocket(c);
     }
     done_ = true;

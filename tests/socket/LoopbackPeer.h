@@ -14,6 +14,9 @@ namespace socket_test {
 class LoopbackPeer {
  public:
   explicit LoopbackPeer(std::function<void(SOCKET)> script);
+  // Serves `connections` connections one after the other; the script gets each one's index
+  // (0, 1, ...), and a connection is closed when its script returns.
+  LoopbackPeer(int connections, std::function<void(SOCKET, int)> script);
   ~LoopbackPeer();
   LoopbackPeer(const LoopbackPeer&) = delete;
   LoopbackPeer& operator=(const LoopbackPeer&) = delete;

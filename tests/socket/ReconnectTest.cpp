@@ -1,8 +1,9 @@
-// A close handler that connects again: the socket it opened is the socket from then on. Each
-// case ends a session in its own way, reconnects from OnSessionClosed to a second peer, and
-// checks that the new session connects, carries bytes and ends once.
+// A handler that connects again: the socket it opened is the socket from then on, and
+// nothing of the closed session (its queued notifications, its bytes, its negotiation)
+// reaches the new one, although WinSock gives the closed handle's value out again.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 
 #include "socket/AsyncClientSocket.h"
@@ -18,6 +19,22 @@ void Aim(TCustomAsyncSocket& s, const std::string& port) {
   s.SetProto("tcp");
   s.SetAddr("127.0.0.1");
   s.SetPort(port);
+}
+
+// Waits, dispatching nothing, until WinSock has posted a notification to the socket's window.
+bool NotificationQueued(const TCustomAsyncSocket& s) {
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 5000; Sleep(1)) {
+    MSG m;
+    if (PeekMessageA(&m, s.Handle(), WM_ASYNCSELECT, WM_ASYNCSELECT, PM_NOREMOVE)) return true;
+  }
+  return false;
+}
+
+// Every session event, with what each data event read.
+void Record(TAsyncSocket& s, std::vector<std::string>& events) {
+  s.OnSessionConnected = [&events](TObject*, uint16_t e) { events.push_back("connected " + std::to_string(e)); };
+  s.OnSessionClosed = [&events](TObject*, uint16_t e) { events.push_back("closed " + std::to_string(e)); };
+  s.OnDataAvailable = [&s, &events](TObject*, uint16_t) { events.push_back("data " + s.ReceiveStr()); };
 }
 
 }  // namespace
@@ -89,4 +106,113 @@ TEST(AsyncSocketReconnect, MendAConnectHandlerThatConnectsAgainAfterARefusalKeep
   client.Close();
   ASSERT_TRUE(PumpUntil([&] { return live.Done(); }));
   EXPECT_EQ(atLive, "live");
+}
+
+// Mend: notifications were told apart by the handle's value only, and a close left those
+// already posted in the queue. Closing and connecting back to back (as the login window does)
+// gets the same value again, and a read or a failed connect of the old connection, still
+// queued, reached the new one while it was connecting: a premature connect, or its close.
+TEST(AsyncSocketReconnect, MendNotificationsOfAClosedConnectionDoNotReachTheNextOne) {
+  struct Case {
+    const char* what;
+    bool firstToPeer;  // the first connection reaches the stand-in (else it is refused)
+  } cases[] = {{"a read of the old connection", true}, {"a refusal of the old connect", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::atomic<bool> speak{false}, reconnected{false};
+    const int newIndex = c.firstToPeer ? 1 : 0;
+    LoopbackPeer peer(newIndex + 1, [&](SOCKET s, int index) {
+      if (index == newIndex) {
+        SendAll(s, "new");
+        RecvAll(s);
+        return;
+      }
+      while (!speak) Sleep(1);
+      SendAll(s, "old");
+      while (!reconnected) Sleep(1);  // no handle of this process is freed or made meanwhile
+    });
+    TAsyncSocket client(nullptr);
+    std::vector<std::string> events;
+    Record(client, events);
+    bool written = false;
+    client.OnDataSent = [&](TObject*, uint16_t) { written = true; };
+    Aim(client, c.firstToPeer ? peer.Port() : UnusedPort());
+    client.Connect();
+    if (c.firstToPeer) {
+      // Connected, with the write notification that follows the connect handled too.
+      ASSERT_TRUE(PumpUntil([&] { return client.State() == wsConnected && written; }));
+      speak = true;
+    }
+    ASSERT_TRUE(NotificationQueued(client));  // the read, or the refusal, waits in the queue
+    const SOCKET old = client.HSocket();
+    events.clear();
+    client.Close();
+    Aim(client, peer.Port());
+    client.Connect();
+    reconnected = true;
+    ASSERT_EQ(client.HSocket(), old) << "the case needs WinSock to give out the closed handle's value again";
+    ASSERT_TRUE(PumpUntil([&] { return events.size() >= 3; }));
+    EXPECT_EQ(events, (std::vector<std::string>{"closed 0", "connected 0", "data new"}));
+    EXPECT_EQ(client.State(), wsConnected);
+    client.Close();
+  }
+}
+
+// Mend: a connect handler run by the read step (a read that finds the socket still
+// connecting, or a SOCKS proxy's reply) that closed and connected elsewhere got a data event
+// at once, for a socket that was still connecting and had nothing to read.
+TEST(AsyncSocketReconnect, MendAConnectHandlerThatConnectsAgainFromTheReadStepGetsNoDataEventForIt) {
+  struct Case {
+    const char* what;
+    bool socks;
+  } cases[] = {{"a read while connecting", false}, {"a SOCKS 4 reply with bytes behind it", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::atomic<bool> sent{false};
+    LoopbackPeer first([&](SOCKET s) {
+      if (c.socks) {
+        RecvN(s, 9);  // 4, 1, port, address, no user, 0
+        SendAll(s, std::string("\x00\x5A\x00\x00\x00\x00\x00\x00", 8) + "app");
+      } else {
+        SendAll(s, "early");
+      }
+      sent = true;
+      RecvAll(s);
+    });
+    std::atomic<bool> go{false};
+    LoopbackPeer second([&](SOCKET s) {
+      while (!go) Sleep(1);
+      SendAll(s, "second");
+      RecvAll(s);
+    });
+    TAsyncSocket client(nullptr);
+    std::vector<std::string> events;
+    Record(client, events);
+    client.OnSessionConnected = [&](TObject*, uint16_t e) {
+      events.push_back("connected " + std::to_string(e));
+      if (events.size() > 1) return;
+      client.Close();
+      Aim(client, second.Port());
+      client.Connect();
+    };
+    if (c.socks) {
+      client.SetSocksServer("127.0.0.1");
+      client.SetSocksPort(first.Port());
+      client.SetSocksLevel("4");
+      Aim(client, "8014");
+      client.Connect();
+    } else {
+      Aim(client, first.Port());
+      client.Connect();
+      // Paused through the connect: the first notification it takes is the read.
+      client.Pause();
+      ASSERT_TRUE(PumpUntil([&] { return sent && client.RcvdCount() > 0; }));
+      client.Resume();
+    }
+    ASSERT_TRUE(PumpUntil([&] { return events.size() >= 3; }));
+    go = true;
+    ASSERT_TRUE(PumpUntil([&] { return events.size() >= 4; }));
+    EXPECT_EQ(events, (std::vector<std::string>{"connected 0", "closed 0", "connected 0", "data second"}));
+    client.Close();
+  }
 }
