@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "platform/db/Backup.h"
 #include "platform/db/DbError.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
@@ -147,13 +148,19 @@ void TDbConnection::Open() {
 void TDbConnection::Adopt(TDbConnection& other) {
   if (&other == this) return;
   Close();
+  other.EndBackups();
   connectionString_ = other.connectionString_;
   db_ = other.db_;
   other.db_ = nullptr;
   if (db_) sqlite3_busy_timeout(db_, timeoutSeconds_ * 1000);
 }
 
+void TDbConnection::EndBackups() {
+  while (!backups_.empty()) backups_.back()->SourceClosing();
+}
+
 void TDbConnection::Close() {
+  EndBackups();
   if (!db_) return;
   sqlite3_close_v2(db_);
   db_ = nullptr;
