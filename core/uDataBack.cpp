@@ -230,11 +230,11 @@ bool TLocalBackThread::CopyDatabase(const std::string& copy) {
       backup = std::make_unique<TDbBackup>(*source, copy);
       done = backup->Step(0);  // learns the size
       FSize = backup->Size();
-    } catch (const std::exception&) {
+    } catch (...) {
       failed = true;
     }
   });
-  if (failed) return false;
+  if (failed || !backup) return false;
   Sync(&TLocalBackThread::DoFileSize);
   for (int idle = 0; !done && !Terminated();) {
     int64_t before = FPosition;
@@ -242,7 +242,7 @@ bool TLocalBackThread::CopyDatabase(const std::string& copy) {
       try {
         done = backup->Step(kPagesPerStep);
         FPosition = base + backup->Copied();
-      } catch (const std::exception&) {
+      } catch (...) {
         failed = true;
       }
     });

@@ -900,6 +900,8 @@ TEST_F(ChildWorld, BackupCopiesWithTheBarMoving) {
     if (positions.empty() || positions.back() != p) positions.push_back(p);
     if (positions.size() == 3) Shot(f, "backup-copying");
     if (f->lblWaitBackup->Caption() != "备份完成") return false;
+    // The end may have come while the picture above was taken.
+    if (f->ProgressFile->Position() != positions.back()) positions.push_back(f->ProgressFile->Position());
     max = f->ProgressFile->Max();
     states += f->lblWaitBackup->Caption();
     f->BitBtn3->Click();

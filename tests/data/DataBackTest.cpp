@@ -433,3 +433,27 @@ TEST(BackupCopier, ACopyThatFailsThroughTheConnectionLeavesTheOldDestination) {
     EXPECT_EQ(FilesIn(p.folder.File("Bak\\")), Events{"localconfig.mdb"});
   }
 }
+
+// Freed from its own progress event, a copy through the connection stops; its handles are
+// let go on the GUI thread later, its temporary file goes, and the connection works on.
+TEST(BackupCopier, FreeingTheCopierDuringACopyThroughTheConnectionLeavesNothingBehind) {
+  datatest::StartedProgram p;
+  p.Run();
+  ASSERT_TRUE(PersonalDb.Opened);
+  GrowPersonal(p.Personal());
+  auto copier = std::make_unique<TLocalCopy>();
+  copier->SourceDatabase = [&] { return p.data->AdoConnSecond; };
+  int events = 0;
+  copier->OnProgress = [&](TObject*, int64_t) {
+    ++events;
+    copier.reset();
+  };
+  copier->AddJob(p.Personal(), p.folder.File("Bak\\LocalConfig.mdb"));
+  copier->Start();
+  ASSERT_TRUE(PumpUntil([&] { return copier == nullptr; }, 10000));
+  EXPECT_TRUE(PumpUntil([&] { return FilesIn(p.folder.File("Bak\\")).empty(); }, 5000));
+  EXPECT_EQ(events, 1);
+  p.data->SaveShorMessage("之后的短语");
+  EXPECT_EQ(datatest::RawRows(p.Personal(), "select count(*) from ShortMessage where ShortWord='之后的短语'"),
+            std::vector<std::string>{"1"});
+}
