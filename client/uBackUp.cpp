@@ -1,19 +1,40 @@
 // The backup window; see uBackUp.h.
 #include "client/uBackUp.h"
 
+#include "core/PersonalDbCheck.h"
 #include "core/uDataBack.h"
 #include "core/uDataOperate.h"
+#include "core/uSettings.h"
 #include "core/uSocketSvrClient.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/forms/FileDialogs.h"
+#include "platform/rtl/Seams.h"
 #include "platform/rtl/SysUtils.h"
 
 uint8_t DataBackMode = 0;
 TDataBackFrm* DataBackFrm = nullptr;
 
 namespace {
+constexpr const char* kNotOpenText = "个人信息数据库没有打开或已损坏，不能备份。原有的备份没有改变。";
+constexpr const char* kFailedText = "备份失败，原有的备份没有改变。";
+
 std::string ProgramFolder() { return sys::ExtractFilePath(sys::ParamStr(0)); }
+
+// The program's own open connection to the personal database, or nullptr when it has none
+// (the start-up check found the file damaged, say).
+TDbConnection* PersonalConnection() {
+  if (!PersonalDb.Opened) return nullptr;
+  for (TData* d : {Data, ServiceClient ? ServiceClient->DataModule : nullptr}) {
+    if (!d || !d->AdoConnSecond) continue;
+    try {
+      d->AdoConnSecond->Open();
+      return d->AdoConnSecond;
+    } catch (const std::exception&) {
+    }
+  }
+  return nullptr;
+}
 
 void CloseModule(TData* d, bool connections) {
   if (!d) return;
@@ -63,6 +84,11 @@ void TDataBackFrm::FormShow(TObject*) {
   LocalCopy->OnFileSize = TEvent<void(TObject*, int64_t)>(this, &TDataBackFrm::CopyFileSize);
   LocalCopy->OnProgress = TEvent<void(TObject*, int64_t)>(this, &TDataBackFrm::CopyProgress);
   LocalCopy->OnFinish = TEvent<void(TObject*, bool)>(this, &TDataBackFrm::CopyFinish);
+  // Only a sound personal database replaces a good one, the backup or the database itself.
+  LocalCopy->CheckCopy = IsPersonalDatabaseFile;
+  // The backup is taken through the program's own connection: what the program writes
+  // during the copy (a chat window saving its history) cannot tear it.
+  if (DataBackMode == 0) LocalCopy->SourceDatabase = PersonalConnection;
   if (DataBackMode == 0) {
     lblPostion->SetCaption("备份进度");
     lblWaitBackup->SetCaption("准备备份");
@@ -81,6 +107,11 @@ void TDataBackFrm::btnBackUpClick(TObject*) {
   std::string folder = ProgramFolder() + "Bak\\";
   if (!sys::DirectoryExists(folder)) sys::ForceDirectories(folder);
   BackupPath = folder + "LocalConfig.mdb";
+  // A database the program could not open whole is not copied over the last good backup.
+  if (sys::FileExists(LocalPath) && !PersonalConnection()) {
+    seams::Dialogs().Ask(Handle(), kNotOpenText, "系统提示", MB_OK | MB_ICONWARNING);
+    return;
+  }
   // The copy is read while the program runs: no statement may hold the file meanwhile.
   CloseLocalDatabases(false);
   LocalCopy->AddJob(LocalPath, BackupPath);
@@ -121,7 +152,11 @@ void TDataBackFrm::CopyFinish(TObject*, bool Success) {
     RestoreFinished(Success);
     return;
   }
-  if (!Success) return;
+  if (!Success) {
+    // The copy could not be made whole or did not pass the check: the old backup stays.
+    seams::Dialogs().Ask(Handle(), kFailedText, "系统提示", MB_OK | MB_ICONWARNING);
+    return;
+  }
   ProgressFile->SetPosition(0);
   lblWaitBackup->SetCaption("备份完成");
 }

@@ -61,8 +61,14 @@ class TDataBackFrm : public TForm {
   void WaitForFreeDatabase(TObject* Sender);
   void StartRestoreCopy();
   void RestoreFinished(bool success);
+  // Tells the user why the restore did not happen; OK may be pressed again.
+  void RestoreRefused(const char* text);
+  // Where the old database's rollback journal waits while the copy runs.
+  std::string JournalAside() const;
+  void PutJournalBack();
   TTimer* freeWait_ = nullptr;
   unsigned long freeWaitEnd_ = 0;
+  bool journalAside_ = false;
 };
 
 // 0 backup, 1 restore; set by whoever opens the window, before showing it.

@@ -18,17 +18,32 @@ namespace {
 constexpr DWORD kFreeWaitMs = 10000;
 constexpr int kFreePollMs = 200;
 
-// Nobody holds the file open (or it does not exist yet): opening it without sharing works.
-bool DatabaseFileFree(const std::string& path) {
+enum class TDatabaseFile { Free, InUse, Denied };
+
+// Free when nobody holds the file open (or it does not exist yet): opening it without
+// sharing works. Only a sharing or lock violation means another program has it; a file this
+// user may not write (read-only, no write right) stays so however long one waits.
+TDatabaseFile DatabaseFileState(const std::string& path) {
   HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h != INVALID_HANDLE_VALUE) {
     CloseHandle(h);
-    return true;
+    return TDatabaseFile::Free;
   }
-  DWORD e = GetLastError();
-  return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND;
+  switch (GetLastError()) {
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return TDatabaseFile::InUse;
+    case ERROR_ACCESS_DENIED:
+      return TDatabaseFile::Denied;
+    default:
+      // Missing, or in a folder still to be made: the copy finds out the rest.
+      return TDatabaseFile::Free;
+  }
 }
+
+constexpr const char* kDeniedText = "个人配置文件是只读的或没有写入权限，不能还原。";
+constexpr const char* kJournalText = "个人配置文件的日志文件无法删除，不能还原。";
 
 }  // namespace
 
@@ -65,9 +80,15 @@ void TDataBackFrm::RestoreClick() {
   if (tell(question, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
   btnBackUp->SetEnabled(false);  // until the copy has ended
   lblWaitBackup->SetCaption("开始还原");
-  if (DatabaseFileFree(LocalPath)) {
-    StartRestoreCopy();
-    return;
+  switch (DatabaseFileState(LocalPath)) {
+    case TDatabaseFile::Free:
+      StartRestoreCopy();
+      return;
+    case TDatabaseFile::Denied:
+      RestoreRefused(kDeniedText);
+      return;
+    case TDatabaseFile::InUse:
+      break;
   }
   if (!freeWait_) {
     freeWait_ = new TTimer(this);
@@ -79,36 +100,58 @@ void TDataBackFrm::RestoreClick() {
 }
 
 void TDataBackFrm::WaitForFreeDatabase(TObject*) {
-  if (DatabaseFileFree(LocalPath)) {
-    freeWait_->SetEnabled(false);
+  TDatabaseFile state = DatabaseFileState(LocalPath);
+  if (state == TDatabaseFile::InUse && (long)(GetTickCount() - freeWaitEnd_) < 0) return;
+  freeWait_->SetEnabled(false);
+  if (state == TDatabaseFile::Free)
     StartRestoreCopy();
-  } else if ((long)(GetTickCount() - freeWaitEnd_) >= 0) {
-    freeWait_->SetEnabled(false);
-    seams::Dialogs().Ask(Handle(), "个人配置文件正在被使用，请退出客户端后再执行还原操作。", "系统提示",
-                         MB_OK | MB_ICONWARNING);
-    btnBackUp->SetEnabled(true);
-  }
+  else
+    RestoreRefused(state == TDatabaseFile::Denied ? kDeniedText : "个人配置文件正在被使用，请退出客户端后再执行还原操作。");
+}
+
+void TDataBackFrm::RestoreRefused(const char* text) {
+  seams::Dialogs().Ask(Handle(), text, "系统提示", MB_OK | MB_ICONWARNING);
+  btnBackUp->SetEnabled(true);
 }
 
 void TDataBackFrm::StartRestoreCopy() {
+  // The old database's rollback journal would be played into the restored file at its next
+  // opening and damage it. It is set aside, not removed, until the copy is in place: a
+  // failed copy leaves the old database, which may still need it.
+  std::string journal = LocalPath + "-journal";
+  journalAside_ = false;
+  if (sys::FileExists(journal)) {
+    if (!MoveFileExA(journal.c_str(), JournalAside().c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      RestoreRefused(kJournalText);
+      return;
+    }
+    journalAside_ = true;
+  }
   if (!LocalCopy || !LocalCopy->AddJob(BackupPath, LocalPath)) {
-    seams::Dialogs().Ask(Handle(), "备份文件不存在", "系统提示", MB_OK | MB_ICONQUESTION);
-    btnBackUp->SetEnabled(true);
+    PutJournalBack();
+    RestoreRefused("备份文件不存在");
     return;
   }
   LocalCopy->Start();
 }
 
+std::string TDataBackFrm::JournalAside() const { return LocalPath + "-journal.old"; }
+
+void TDataBackFrm::PutJournalBack() {
+  if (journalAside_) MoveFileExA(JournalAside().c_str(), (LocalPath + "-journal").c_str(), MOVEFILE_WRITE_THROUGH);
+  journalAside_ = false;
+}
+
 void TDataBackFrm::RestoreFinished(bool success) {
   if (!success) {
+    PutJournalBack();
     // The copier replaces the database only with a whole copy: it is as it was.
-    seams::Dialogs().Ask(Handle(), "还原失败，个人配置文件没有改变。", "系统提示", MB_OK | MB_ICONWARNING);
-    btnBackUp->SetEnabled(true);
+    RestoreRefused("还原失败，个人配置文件没有改变。");
     return;
   }
-  // A rollback journal left by the old database would be played into the restored one at
-  // its next opening and damage it.
-  DeleteFileA((LocalPath + "-journal").c_str());
+  // Not a name the database looks for: one that cannot be removed now does no harm.
+  if (journalAside_) sys::RemoveFile(JournalAside());
+  journalAside_ = false;
   ProgressFile->SetPosition(0);
   lblWaitBackup->SetCaption("还原完成");
   Application->Terminate();

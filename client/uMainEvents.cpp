@@ -572,9 +572,9 @@ void TMainFrm::DrawContact(TListBox* list, int index, HDC dc, RECT rect, unsigne
     TextOutA(dc, rect.left + 42, rect.top + 10, text.c_str(), int(text.size()));
     return;
   }
-  std::string number = FriendItemNumber(text), flags;
+  std::string number = TextBeforeParen(text), flags;
   if (ServiceClient) Users().GetUserFlags(number, flags);
-  SetTextColor(dc, flags.compare(0, 1, "1") == 0 ? RGB(255, 0, 0) : textColour);
+  SetTextColor(dc, IsFlagChar(1, flags) ? RGB(255, 0, 0) : textColour);
   TextOutA(dc, rect.left + 42, rect.top + 6, text.c_str(), int(text.size()));
   std::string name = ServiceClient ? FriendName(number) : std::string();
   SetTextColor(dc, RGB(0, 0, 0));

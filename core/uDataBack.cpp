@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "platform/db/Backup.h"
+#include "platform/db/Connection.h"
 #include "platform/rtl/SysUtils.h"
 
 std::unique_ptr<TLocalCopy> LocalCopy;
@@ -10,6 +12,12 @@ namespace {
 
 constexpr const char* kSeparator = "<$:$>";
 constexpr DWORD kBlockSize = 2048;
+// Pages of a database copied per step, each step a call on the GUI thread between its other
+// work.
+constexpr int kPagesPerStep = 4;
+// Steps in a row that a busy database may refuse before its copy is given up.
+constexpr int kBusySteps = 1000;
+constexpr DWORD kBusyPauseMs = 5;
 
 struct FileHandle {
   HANDLE h = INVALID_HANDLE_VALUE;
@@ -99,7 +107,7 @@ void TCopyQueue::RemoveFirst() {
 // ---- TLocalBackThread
 
 TLocalBackThread::TLocalBackThread(TLocalCopy* owner, std::shared_ptr<TCopyQueue> queue)
-    : FOwner(owner), queue_(std::move(queue)) {
+    : FOwner(owner), queue_(std::move(queue)), sourceDatabase_(owner->SourceDatabase), checkCopy_(owner->CheckCopy) {
   Start();
 }
 
@@ -151,15 +159,6 @@ bool TLocalBackThread::ParseJob(const std::string& job) {
 }
 
 bool TLocalBackThread::CopyOne(const std::string& src, const std::string& dst) {
-  FileHandle in;
-  in.h = CreateFileA(src.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                     FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (in.h == INVALID_HANDLE_VALUE) return false;
-  LARGE_INTEGER size{};
-  if (!GetFileSizeEx(in.h, &size)) return false;
-  FSize = size.QuadPart;
-  Sync(&TLocalBackThread::DoFileSize);
-
   // The copy goes to a file beside the destination and replaces it only once it is whole,
   // so a failed or stopped copy leaves the old destination as it was.
   std::string folder = sys::ExtractFilePath(dst);
@@ -173,33 +172,91 @@ bool TLocalBackThread::CopyOne(const std::string& src, const std::string& dst) {
       if (!path.empty()) DeleteFileA(path.c_str());
     }
   } tmp{tmpName};
-  FileHandle out;
-  out.h = CreateFileA(tmp.path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  bool whole = false;
-  if (out.h != INVALID_HANDLE_VALUE) {
-    char buffer[kBlockSize];
-    int64_t remaining = FSize;
-    bool failed = false;
-    while (remaining > 0 && !Terminated() && !failed) {
-      DWORD want = remaining < kBlockSize ? (DWORD)remaining : kBlockSize, got = 0, written = 0;
-      // A read that yields nothing before the end (the file shrank) would never finish.
-      if (!ReadFile(in.h, buffer, want, &got, nullptr) || got == 0 ||
-          !WriteFile(out.h, buffer, got, &written, nullptr) || written != got) {
-        failed = true;
-        break;
-      }
-      remaining -= got;
-      FPosition += got;
-      Sync(&TLocalBackThread::DoProgress);
-    }
-    whole = !failed && remaining == 0 && FSize > 0 && FlushFileBuffers(out.h);
-    out.Close();
-  }
-  in.Close();
-  if (!whole || !MoveFileExA(tmp.path.c_str(), dst.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return false;
+  bool whole = sourceDatabase_ ? CopyDatabase(tmp.path) : CopyFileBlocks(src, tmp.path);
+  if (!whole || Terminated()) return false;
+  if (checkCopy_ && !checkCopy_(tmp.path)) return false;
+  if (!MoveFileExA(tmp.path.c_str(), dst.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return false;
   tmp.path.clear();
   return true;
+}
+
+bool TLocalBackThread::CopyFileBlocks(const std::string& src, const std::string& copy) {
+  FileHandle in;
+  in.h = CreateFileA(src.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (in.h == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(in.h, &size)) return false;
+  FSize = size.QuadPart;
+  Sync(&TLocalBackThread::DoFileSize);
+  FileHandle out;
+  out.h = CreateFileA(copy.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (out.h == INVALID_HANDLE_VALUE) return false;
+  char buffer[kBlockSize];
+  int64_t remaining = FSize;
+  while (remaining > 0 && !Terminated()) {
+    DWORD want = remaining < kBlockSize ? (DWORD)remaining : kBlockSize, got = 0, written = 0;
+    // A read that yields nothing before the end (the file shrank) would never finish.
+    if (!ReadFile(in.h, buffer, want, &got, nullptr) || got == 0 ||
+        !WriteFile(out.h, buffer, got, &written, nullptr) || written != got)
+      return false;
+    remaining -= got;
+    FPosition += got;
+    Sync(&TLocalBackThread::DoProgress);
+  }
+  return remaining == 0 && FSize > 0 && FlushFileBuffers(out.h);
+}
+
+bool TLocalBackThread::CopyDatabase(const std::string& copy) {
+  // Made, stepped and freed on the GUI thread only, where the program uses its connection.
+  std::unique_ptr<TDbBackup> backup;
+  struct Release {
+    std::unique_ptr<TDbBackup>& backup;
+    ~Release() {
+      TThread::Synchronize([this] { backup.reset(); });
+      // Not freed there (no GUI thread to run it): it stays, rather than be freed here.
+      (void)backup.release();
+    }
+  } release{backup};
+  bool failed = false, done = false;
+  int64_t base = FPosition;
+  Synchronize([&] {
+    try {
+      TDbConnection* source = sourceDatabase_();
+      if (!source || !source->Connected() || Terminated()) {
+        failed = true;
+        return;
+      }
+      backup = std::make_unique<TDbBackup>(*source, copy);
+      done = backup->Step(0);  // learns the size
+      FSize = backup->Size();
+    } catch (...) {
+      failed = true;
+    }
+  });
+  if (failed || !backup) return false;
+  Sync(&TLocalBackThread::DoFileSize);
+  for (int idle = 0; !done && !Terminated();) {
+    int64_t before = FPosition;
+    Synchronize([&] {
+      try {
+        done = backup->Step(kPagesPerStep);
+        FPosition = base + backup->Copied();
+      } catch (...) {
+        failed = true;
+      }
+    });
+    if (failed) return false;
+    if (FPosition != before || done) {
+      idle = 0;
+      Sync(&TLocalBackThread::DoProgress);
+    } else if (++idle >= kBusySteps) {
+      return false;
+    } else {
+      Sleep(kBusyPauseMs);
+    }
+  }
+  return done && FSize > 0;
 }
 
 template <class Ev, class... A>

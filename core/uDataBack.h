@@ -2,8 +2,11 @@
 // one worker thread that copies them in 2048-byte blocks. Its events (size, progress,
 // messages, the end of each job) are delivered on the GUI thread only. A copier may be freed
 // from inside one of its own events: the worker is then stopped and left to end by itself.
+// A copy goes to a file beside its destination and replaces it only once it is whole (and
+// passes the copier's check, when it has one).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -13,6 +16,8 @@
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/Thread.h"
 
+class TDbBackup;
+class TDbConnection;
 class TLocalCopy;
 
 // The job queue, shared by the copier and its worker so that a worker left behind by a freed
@@ -50,6 +55,11 @@ class TLocalBackThread final : public TThread {
  private:
   bool ParseJob(const std::string& job);
   bool CopyOne(const std::string& src, const std::string& dst);
+  // Into the temporary file `copy`; true when all of the source went in.
+  bool CopyFileBlocks(const std::string& src, const std::string& copy);
+  // Through the connection SourceDatabase gives; its steps run on the GUI thread, told to
+  // stop or not, since the copy's handles live there.
+  bool CopyDatabase(const std::string& copy);
   void Report(const std::string& msg);
   // Runs `step` on the GUI thread unless the worker was told to stop.
   void Sync(void (TLocalBackThread::*step)());
@@ -58,6 +68,9 @@ class TLocalBackThread final : public TThread {
 
   TLocalCopy* FOwner;  // read and cleared on the GUI thread only
   std::shared_ptr<TCopyQueue> queue_;
+  // Taken from the owner at the start.
+  std::function<TDbConnection*()> sourceDatabase_;
+  std::function<bool(const std::string&)> checkCopy_;
   int inEvent_ = 0;
   std::string FSrc, FDst, FMsg;
   int64_t FSize = 0;
@@ -88,6 +101,16 @@ class TLocalCopy : public TObject {
   TEvent<void(TObject*, int64_t)> OnFileSize;
   TEvent<void(TObject*, int64_t)> OnProgress;
   TEvent<void(TObject*, bool)> OnFinish;
+
+  // Optional, set before Start; a running worker keeps what they were when it started.
+  // SourceDatabase (called on the GUI thread): the open connection of the database that
+  // the jobs copy. When set, a copy is taken through that connection a few pages at a time
+  // (platform/db/Backup.h) instead of from the file, so what the program writes meanwhile
+  // cannot tear it; a job it gives no open connection for fails.
+  std::function<TDbConnection*()> SourceDatabase;
+  // CheckCopy (called on the worker thread): whether a whole copy may replace its
+  // destination; one it refuses is removed and its job fails.
+  std::function<bool(const std::string& copy)> CheckCopy;
 
  private:
   std::shared_ptr<TCopyQueue> queue_;

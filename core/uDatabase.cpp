@@ -141,9 +141,9 @@ void CheckJsScriptColumns(TDbQuery& q) {
   q.Open();
   // SQLite cannot add a key column to a table; a lost Id comes back as a plain number.
   std::vector<std::string> missing;
-  if (!q.FindField("Id")) missing.push_back("Id INTEGER");
+  if (!FieldExists(q, "Id")) missing.push_back("Id INTEGER");
   for (const ColumnDef& c : kJsScriptPath.columns)
-    if (!q.FindField(c.name)) missing.push_back(ColumnSql(c));
+    if (!FieldExists(q, c.name)) missing.push_back(ColumnSql(c));
   q.Close();
   for (const std::string& def : missing) {
     q.SQL().Clear();

@@ -1,9 +1,11 @@
 #include "platform/db/Connection.h"
 
 #include <sqlite3.h>
+#include <windows.h>
 
 #include <memory>
 
+#include "platform/db/Backup.h"
 #include "platform/db/DbError.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
@@ -146,13 +148,19 @@ void TDbConnection::Open() {
 void TDbConnection::Adopt(TDbConnection& other) {
   if (&other == this) return;
   Close();
+  other.EndBackups();
   connectionString_ = other.connectionString_;
   db_ = other.db_;
   other.db_ = nullptr;
   if (db_) sqlite3_busy_timeout(db_, timeoutSeconds_ * 1000);
 }
 
+void TDbConnection::EndBackups() {
+  while (!backups_.empty()) backups_.back()->SourceClosing();
+}
+
 void TDbConnection::Close() {
+  EndBackups();
   if (!db_) return;
   sqlite3_close_v2(db_);
   db_ = nullptr;
@@ -209,11 +217,21 @@ void TDbConnection::GetTableNames(TStringList& names) {
 void TDbConnection::CreateDatabase(const std::string& cs) {
   std::string path = ConnectionStringValue(cs, kSourceKey);
   if (path.empty()) throw EDatabaseError("The connection string names no database file");
-  if (sys::FileExists(path)) throw EDatabaseError("Database already exists.");
+  // The file is claimed in one step: one that another start makes between a look and the
+  // opening would otherwise be taken for ours, and removed when it fails to become ours.
+  HANDLE claim = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                             nullptr);
+  if (claim == INVALID_HANDLE_VALUE) {
+    DWORD e = GetLastError();
+    if (e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS) throw EDatabaseError("Database already exists.");
+    throw EDatabaseError("Could not create file '" + path + "'");
+  }
+  CloseHandle(claim);
   OwnedDb h;
-  if (OpenFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &h.db) != SQLITE_OK)
-    throw EDatabaseError("Could not create file '" + path + "': " + ErrorText(h.db));
   try {
+    // An empty file is an empty database to SQLite.
+    if (OpenFile(path, SQLITE_OPEN_READWRITE, &h.db) != SQLITE_OK)
+      throw EDatabaseError("Could not create file '" + path + "': " + ErrorText(h.db));
     Exec(h.db, "PRAGMA journal_mode=DELETE");
     Exec(h.db, "CREATE TABLE MSysDbInfo (Name TEXT PRIMARY KEY, Value TEXT)");
     sqlite3_stmt* st = nullptr;

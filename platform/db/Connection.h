@@ -7,9 +7,11 @@
 // thread at a time.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "platform/rtl/Component.h"
 
+class TDbBackup;
 class TStringList;
 struct sqlite3;
 
@@ -32,7 +34,7 @@ class TDbConnection : public TComponent {
   void Close();
   bool Connected() const { return db_ != nullptr; }
   // Takes over the other connection's open file and its connection string (closing this
-  // one's first); the other is left closed. This connection's timeout applies from now on.
+  // one's first); the other is left closed, and copies taken through it end. This connection's timeout applies from now on.
   void Adopt(TDbConnection& other);
   void SetConnected(bool on) { on ? Open() : Close(); }
 
@@ -55,7 +57,12 @@ class TDbConnection : public TComponent {
   static std::string ConnectionStringText(const std::string& value);
 
  private:
+  friend class TDbBackup;
+  // Ends the online copies taken through this connection (see Backup.h).
+  void EndBackups();
+
   std::string connectionString_;
+  std::vector<TDbBackup*> backups_;
   int timeoutSeconds_ = 15;
   sqlite3* db_ = nullptr;
 };

@@ -18,7 +18,10 @@
 #include "client/uSoftWare.h"
 #include "client/uTrade.h"
 #include "client/uZiXun.h"
+#include "client/MessageBlock.h"
 #include "core/MD5.h"
+#include "core/PersonalDbCheck.h"
+#include "core/ServiceReplies.h"
 #include "core/uDataBack.h"
 #include "core/uDataOperate.h"
 #include "core/uDatabase.h"
@@ -27,10 +30,12 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/forms/Screen.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/web/WebBrowser.h"
+#include "widgets/Widgets.h"
 #include "socket/AsyncClientSocket.h"
 #include "tests/client/ChatWorld.h"
 #include "tests/client/ClientProcess.h"
@@ -774,6 +779,43 @@ void MakeBigPersonalDatabase(const std::string& path, size_t bytes) {
   }
 }
 
+// Rows of a local database file, by a query whose first column is read.
+std::vector<std::string> FileRows(const std::string& path, const std::string& sql) {
+  client_test::LocalDbQuery db(path, sql);
+  db.query.Open();
+  std::vector<std::string> rows;
+  for (; !db.query.Eof(); db.query.Next()) rows.push_back(db.query.Fields(0).AsString());
+  return rows;
+}
+
+// A personal database whose chat history lies behind 4 MB of other rows and is deep enough
+// that a new message changes a page near the end of the file: a copy read from the start
+// while messages are stored gets that page as it is after them, and the pages it points to
+// not at all.
+void MakeDeepHistoryDatabase(const std::string& path) {
+  MakeBigPersonalDatabase(path, 4 * 1024 * 1024);
+  client_test::LocalDbQuery db(path,
+                               "with recursive n(i) as (select 1 union all select i + 1 from n where i < 12000) "
+                               "insert into ChatMsg (ChatDate, ChatMsg, FriendNumber) "
+                               "select '2026-01-01', substr(hex(zeroblob(100)), 1, 200), '10002' from n");
+  db.query.ExecSQL();
+}
+
+// Writes zeros over all but the first and last 8 KB of a file, as a failing disk would.
+void ZeroTheMiddle(const std::string& path) {
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  LARGE_INTEGER size{};
+  ASSERT_TRUE(GetFileSizeEx(h, &size));
+  ASSERT_GT(size.QuadPart, 3 * 8192);
+  std::string zeros((size_t)size.QuadPart - 2 * 8192, '\0');
+  SetFilePointer(h, 8192, nullptr, FILE_BEGIN);
+  DWORD written = 0;
+  EXPECT_TRUE(WriteFile(h, zeros.data(), (DWORD)zeros.size(), &written, nullptr));
+  CloseHandle(h);
+}
+
 // The program's world in its own folder: the settings unit, both local databases and the
 // data module, with scripted message boxes. Only the test the parent names runs.
 class ChildWorld : public ::testing::Test {
@@ -787,6 +829,7 @@ class ChildWorld : public ::testing::Test {
       Application = &app;
       app.Initialize();
       RegisterFormsClasses();
+      RegisterWidgets();
       RegisterWebBrowser();
     }
     dialogSeam_ = std::make_unique<seams::ScopedSeam<seams::IDialogs>>(&dialogs_);
@@ -808,6 +851,34 @@ class ChildWorld : public ::testing::Test {
     DataBackMode = 0;
     testing_support::WhilePumping(Guarded([&] { return f->Showing() && step(f.get()); }), 20);
     f->ShowModal();
+  }
+  // Clicks OK and waits for the backup to end one way or the other: a message box, "备份完成",
+  // or nothing for a long while. What the window showed, joined by "|".
+  std::string BackUpAndWait(std::function<void(TDataBackFrm*)> during = nullptr) {
+    std::string seen;
+    bool clicked = false;
+    size_t boxes = 0;
+    DWORD end = 0;
+    WithBackupWindow([&](TDataBackFrm* f) {
+      if (!clicked) {
+        boxes = dialogs_.calls.size();
+        f->btnBackUp->Click();
+        clicked = true;
+        end = GetTickCount() + 30000;
+        return false;
+      }
+      if (during && f->ProgressFile->Position() > 0) {
+        during(f);
+        during = nullptr;
+      }
+      bool boxed = dialogs_.calls.size() > boxes;
+      if (!boxed && f->lblWaitBackup->Caption() != "备份完成" && (long)(GetTickCount() - end) < 0) return false;
+      seen = f->lblWaitBackup->Caption();
+      for (size_t i = boxes; i < dialogs_.calls.size(); ++i) seen += "|" + dialogs_.calls[i].text;
+      f->BitBtn3->Click();
+      return true;
+    });
+    return seen;
   }
   testing_support::ScriptedDialogs dialogs_;
   std::unique_ptr<seams::ScopedSeam<seams::IDialogs>> dialogSeam_;
@@ -833,6 +904,8 @@ TEST_F(ChildWorld, BackupCopiesWithTheBarMoving) {
     if (positions.empty() || positions.back() != p) positions.push_back(p);
     if (positions.size() == 3) Shot(f, "backup-copying");
     if (f->lblWaitBackup->Caption() != "备份完成") return false;
+    // The end may have come while the picture above was taken.
+    if (f->ProgressFile->Position() != positions.back()) positions.push_back(f->ProgressFile->Position());
     max = f->ProgressFile->Max();
     states += f->lblWaitBackup->Caption();
     f->BitBtn3->Click();
@@ -861,6 +934,37 @@ TEST_F(ChildWorld, ClosingTheBackupWindowMidCopyStopsAndWaitsForTheCopy) {
   // The copier went with the window, its worker had ended, and it cleaned up behind itself.
   EXPECT_EQ(LocalCopy, nullptr);
   EXPECT_EQ(FilesIn(ProgramFolder() + "Bak\\"), std::vector<std::string>{});
+}
+
+TEST_F(ChildWorld, ADatabaseDamagedAtTheStartIsNotBackedUp) {
+  ASSERT_FALSE(PersonalDb.Opened);  // the start-up check found the damage
+  EXPECT_EQ(BackUpAndWait(), "准备备份|个人信息数据库没有打开或已损坏，不能备份。原有的备份没有改变。");
+}
+
+TEST_F(ChildWorld, ADatabaseDamagedWhileTheProgramRunsIsNotBackedUp) {
+  ASSERT_TRUE(PersonalDb.Opened);
+  ZeroTheMiddle(ProgramFolder() + "DataConfig\\LocalConfig.mdb");
+  EXPECT_EQ(BackUpAndWait(), "开始备份|备份失败，原有的备份没有改变。");
+}
+
+// Chat windows opened by messages during the copy store their conversations as they close.
+TEST_F(ChildWorld, ABackupTakenWhileChatWindowsStoreTheirHistory) {
+  bool duringCopy = false;
+  std::string seen = BackUpAndWait([&](TDataBackFrm* f) {
+    duringCopy = f->lblWaitBackup->Caption() == "开始备份";
+    for (const char* number : {"10002", "10003", "10004"}) {
+      TChatFrm* chat = CreateForm<TChatFrm>(nullptr);
+      chat->SetPartner(number, "演示二号", true);
+      for (int i = 0; i < 10; ++i) {
+        std::string text = "备份时收到的第" + std::to_string(i) + "条消息" + std::string(180, 'm');
+        TMessageBlock m{"演示二号", 1, 1, dt::Now(), BuildFormattedText(10, "宋体", 0, text)};
+        SendMessageBlock(chat->Handle(), BuildMessageBlock(m));
+      }
+      chat->Close();
+    }
+  });
+  EXPECT_TRUE(duringCopy);
+  EXPECT_EQ(seen, "备份完成");
 }
 
 TEST_F(ChildWorld, TheRestoreEntryClosesTheDatabasesStartsTheRestoreToolAndEnds) {
@@ -893,10 +997,53 @@ TEST_F(ChildWorld, ANewServerLineIsStoredAndEndsTheProgram) {
 
 TEST(WindowsInTheirFolder, BackupCopiesThePersonalDatabaseIntoBak) {
   testing_support::TempDir folder;
-  MakeBigPersonalDatabase(folder.File("DataConfig\\LocalConfig.mdb"), 2 * 1024 * 1024);
+  std::string db = folder.File("DataConfig\\LocalConfig.mdb"), backup = folder.File("Bak\\LocalConfig.mdb");
+  MakeBigPersonalDatabase(db, 2 * 1024 * 1024);
   ASSERT_EQ(RunChild("BackupCopiesWithTheBarMoving", folder), 0u);
-  EXPECT_EQ(sys::ReadFileBytes(folder.File("Bak\\LocalConfig.mdb")), sys::ReadFileBytes(folder.File("DataConfig\\LocalConfig.mdb")));
+  // The copy is the database's content page for page (its header counts a change of its own).
+  EXPECT_TRUE(IsPersonalDatabaseFile(backup));
+  EXPECT_EQ(sys::ReadFileBytes(backup).size(), sys::ReadFileBytes(db).size());
+  const char* content = "select count(*) || ',' || sum(length(Bytes)) from Filler";
+  EXPECT_EQ(FileRows(backup, content), FileRows(db, content));
+  EXPECT_EQ(FileRows(backup, "select ShortWord from ShortMessage order by Id"),
+            FileRows(db, "select ShortWord from ShortMessage order by Id"));
   EXPECT_EQ(FilesIn(folder.File("Bak\\")), std::vector<std::string>{"localconfig.mdb"});
+}
+
+// Mend: the backup copied whatever file it found over the last good backup, one the start-up
+// check had found damaged included, and never looked at the copy.
+TEST(WindowsInTheirFolder, MendADamagedPersonalDatabaseLeavesTheGoodBackupAsItWas) {
+  for (bool atStart : {true, false}) {
+    SCOPED_TRACE(atStart ? "damaged before the start" : "damaged while running");
+    testing_support::TempDir folder;
+    std::string db = folder.File("DataConfig\\LocalConfig.mdb"), backup = folder.File("Bak\\LocalConfig.mdb");
+    MakeBigPersonalDatabase(db, 1024 * 1024);
+    sys::ForceDirectories(folder.File("Bak"));
+    ASSERT_TRUE(CopyFileA(db.c_str(), backup.c_str(), FALSE));
+    std::string good = sys::ReadFileBytes(backup);
+    if (atStart) ZeroTheMiddle(db);
+    EXPECT_EQ(RunChild(atStart ? "ADatabaseDamagedAtTheStartIsNotBackedUp" : "ADatabaseDamagedWhileTheProgramRunsIsNotBackedUp",
+                       folder),
+              0u);
+    EXPECT_TRUE(sys::ReadFileBytes(backup) == good) << "the good backup was replaced";
+    EXPECT_EQ(FilesIn(folder.File("Bak\\")), std::vector<std::string>{"localconfig.mdb"});
+  }
+}
+
+// Mend: the copy read the file in blocks while the program went on writing it, so a
+// conversation stored meanwhile left a backup that the quick check refuses.
+TEST(WindowsInTheirFolder, MendABackupTakenWhileChatHistoryIsStoredPassesTheQuickCheck) {
+  testing_support::TempDir folder;
+  std::string db = folder.File("DataConfig\\LocalConfig.mdb"), backup = folder.File("Bak\\LocalConfig.mdb");
+  MakeDeepHistoryDatabase(db);
+  ASSERT_EQ(RunChild("ABackupTakenWhileChatWindowsStoreTheirHistory", folder), 0u);
+  ASSERT_TRUE(IsPersonalDatabaseFile(backup));
+  // Three conversations of ten messages, each at least a heading and a text, went in, and
+  // the backup holds all of them.
+  std::vector<std::string> rows = FileRows(db, "select count(*) from ChatMsg");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_GE(std::stoi(rows[0]), 12060);
+  EXPECT_EQ(FileRows(backup, "select count(*) from ChatMsg"), rows);
 }
 
 TEST(WindowsInTheirFolder, ClosingMidCopyLeavesNoPartialBackup) {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 
+#include "core/PersonalDbCheck.h"
 #include "core/uDataBack.h"
 #include "core/uDatabase.h"
 #include "core/uSettings.h"
@@ -352,4 +353,107 @@ TEST(BackupCopier, MendAFolderEndingInABackslashTrailByteIsMadeAndCopiedInto) {
     EXPECT_EQ(r.events.back(), "finish:true");
     EXPECT_EQ(datatest::ReadBytes(folder + "a.mdb"), Bytes(3000));
   }
+}
+
+namespace {
+
+// The program's personal database, grown so that its copy takes many steps.
+void GrowPersonal(const std::string& path) {
+  datatest::RawExec(path, "create table Filler (Bytes text)");
+  datatest::RawExec(path,
+                    "with recursive n(i) as (select 1 union all select i + 1 from n where i < 300) "
+                    "insert into Filler (Bytes) select hex(zeroblob(2000)) from n");
+}
+
+const char* kPhrases = "select ShortWord from ShortMessage order by Id";
+
+}  // namespace
+
+// The program writes through its own connection and, once, through another one while the
+// copy runs: the first goes into the copy as it is taken, the second makes it start over.
+TEST(BackupCopier, ACopyThroughTheProgramsConnectionHoldsWhatIsWrittenMeanwhile) {
+  datatest::StartedProgram p;
+  p.Run();
+  ASSERT_TRUE(PersonalDb.Opened);
+  GrowPersonal(p.Personal());
+  std::string backup = p.folder.File("Bak\\LocalConfig.mdb");
+  TLocalCopy copier;
+  Recorder r;
+  r.Attach(copier);
+  copier.SourceDatabase = [&] { return p.data->AdoConnSecond; };
+  copier.CheckCopy = IsPersonalDatabaseFile;
+  int written = 0;
+  int64_t last = 0;
+  bool wentBack = false;
+  copier.OnProgress = [&](TObject*, int64_t position) {
+    ++r.progresses;
+    if (position < last) wentBack = true;
+    last = position;
+    if (written < 5) p.data->SaveShorMessage("复制时的短语" + std::to_string(written++));
+    if (written == 5 && !wentBack && r.progresses == 20) datatest::RawExec(p.Personal(), "delete from Filler where rowid = 1");
+  };
+  ASSERT_TRUE(copier.AddJob(p.Personal(), backup));
+  copier.Start();
+  ASSERT_TRUE(r.WaitFinishes(1));
+  EXPECT_EQ(r.events.back(), "finish:true");
+  EXPECT_FALSE(r.offGuiThread);
+  EXPECT_TRUE(wentBack) << "the write through another connection restarted the copy";
+  EXPECT_TRUE(IsPersonalDatabaseFile(backup));
+  EXPECT_EQ(datatest::RawRows(backup, kPhrases), datatest::RawRows(p.Personal(), kPhrases));
+  EXPECT_EQ(datatest::RawRows(backup, "select count(*) from Filler"), std::vector<std::string>{"299"});
+  EXPECT_EQ(FilesIn(p.folder.File("Bak\\")), Events{"localconfig.mdb"});
+}
+
+// A copy refused by the check, one whose connection closes midway and one with no open
+// connection to take it through all fail and leave the old destination as it was.
+TEST(BackupCopier, ACopyThatFailsThroughTheConnectionLeavesTheOldDestination) {
+  enum class Way { Refused, ClosedMidway, NoConnection };
+  for (Way way : {Way::Refused, Way::ClosedMidway, Way::NoConnection}) {
+    SCOPED_TRACE((int)way);
+    datatest::StartedProgram p;
+    p.Run();
+    ASSERT_TRUE(PersonalDb.Opened);
+    GrowPersonal(p.Personal());
+    std::string backup = p.folder.File("Bak\\LocalConfig.mdb");
+    sys::ForceDirectories(p.folder.File("Bak"));
+    datatest::WriteBytes(backup, "the old backup");
+    TLocalCopy copier;
+    Recorder r;
+    r.Attach(copier);
+    copier.SourceDatabase = [&]() -> TDbConnection* { return way == Way::NoConnection ? nullptr : p.data->AdoConnSecond; };
+    copier.CheckCopy = [&](const std::string& copy) { return way != Way::Refused && IsPersonalDatabaseFile(copy); };
+    copier.OnProgress = [&](TObject*, int64_t) {
+      if (way == Way::ClosedMidway) p.data->AdoConnSecond->Close();
+    };
+    copier.AddJob(p.Personal(), backup);
+    copier.Start();
+    ASSERT_TRUE(r.WaitFinishes(1));
+    EXPECT_EQ(r.events.back(), "finish:false");
+    EXPECT_EQ(datatest::ReadBytes(backup), "the old backup");
+    EXPECT_EQ(FilesIn(p.folder.File("Bak\\")), Events{"localconfig.mdb"});
+  }
+}
+
+// Freed from its own progress event, a copy through the connection stops; its handles are
+// let go on the GUI thread later, its temporary file goes, and the connection works on.
+TEST(BackupCopier, FreeingTheCopierDuringACopyThroughTheConnectionLeavesNothingBehind) {
+  datatest::StartedProgram p;
+  p.Run();
+  ASSERT_TRUE(PersonalDb.Opened);
+  GrowPersonal(p.Personal());
+  auto copier = std::make_unique<TLocalCopy>();
+  copier->SourceDatabase = [&] { return p.data->AdoConnSecond; };
+  int events = 0;
+  copier->OnProgress = [&](TObject*, int64_t) {
+    ++events;
+    copier.reset();
+  };
+  copier->AddJob(p.Personal(), p.folder.File("Bak\\LocalConfig.mdb"));
+  copier->Start();
+  ASSERT_TRUE(PumpUntil([&] { return copier == nullptr; }, 10000));
+  EXPECT_TRUE(PumpUntil([&] { return FilesIn(p.folder.File("Bak\\")).empty(); }, 5000));
+  EXPECT_EQ(events, 1);
+  p.data->SaveShorMessage("之后的短语");
+  EXPECT_EQ(datatest::RawRows(p.Personal(), "select count(*) from ShortMessage where ShortWord='之后的短语'"),
+            std::vector<std::string>{"1"});
 }

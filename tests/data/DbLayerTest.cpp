@@ -2,6 +2,10 @@
 // editing through data sets, and files that stay whole for a plain copy.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <windows.h>
+
+#include <atomic>
+#include <thread>
 
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -141,6 +145,64 @@ TEST(DbConnection, CreateRefusesAnExistingFileAndAMissingFolder) {
   EXPECT_EQ(datatest::ReadBytes(path), "keep");
   EXPECT_THROW(TDbConnection::CreateDatabase(Cs(dir.File("no\\such\\a.mdb"))), EDatabaseError);
   EXPECT_FALSE(sys::DirectoryExists(dir.File("no")));
+}
+
+// Mend: the creation looked for the file and then opened it with create, so a file another
+// start made in between was taken for its own and removed when it would not become a
+// database. Another thread makes the file at a moment that moves across the creation's first
+// steps; whoever makes the file first keeps it as made.
+TEST(DbConnection, MendCreationClaimsItsFileSoAFileMadeMeanwhileIsNeverRemoved) {
+  testing_support::TempDir dir;
+  std::string path = dir.File("race.mdb");
+  const std::string theirs = "another start's file";
+  LARGE_INTEGER freq{};
+  QueryPerformanceFrequency(&freq);
+  int theirsKept = 0, oursMade = 0;
+  for (int i = 0; i < 400; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(sys::RemoveFile(path));
+    std::atomic<int64_t> start{0};
+    std::atomic<bool> made{false};
+    // Up to some 300 microseconds after the creation begins, in steps.
+    int64_t delay = freq.QuadPart * (i % 100) * 3 / 1000000;
+    std::thread other([&] {
+      int64_t t0;
+      while ((t0 = start.load()) == 0) {
+      }
+      LARGE_INTEGER now{};
+      do QueryPerformanceCounter(&now);
+      while (now.QuadPart < t0 + delay);
+      HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (h == INVALID_HANDLE_VALUE) return;
+      DWORD written = 0;
+      WriteFile(h, theirs.data(), (DWORD)theirs.size(), &written, nullptr);
+      CloseHandle(h);
+      made = true;
+    });
+    LARGE_INTEGER now{};
+    QueryPerformanceCounter(&now);
+    start = now.QuadPart;
+    bool created = true;
+    try {
+      TDbConnection::CreateDatabase(Cs(path));
+    } catch (const EDatabaseError&) {
+      created = false;
+    }
+    other.join();
+    if (made) {
+      ++theirsKept;
+      EXPECT_FALSE(created);
+      ASSERT_TRUE(sys::FileExists(path)) << "the other start's file was removed";
+      ASSERT_EQ(datatest::ReadBytes(path), theirs);
+    } else {
+      ++oursMade;
+      ASSERT_TRUE(created);
+      EXPECT_EQ(OpenError(Cs(path)), "");
+    }
+  }
+  // Both sides won some of the races.
+  EXPECT_GT(theirsKept, 0);
+  EXPECT_GT(oursMade, 0);
 }
 
 TEST(DbConnection, ListsUserTablesOnly) {

@@ -6,6 +6,8 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <functional>
+#include <iostream>
 #include <memory>
 #include <vector>
 
@@ -90,6 +92,13 @@ struct Tool {
     return text;
   }
   bool Running() { return !process->Ended(300); }
+  // OK, Yes to the question, and then until the bar has moved: the copy runs.
+  bool ConfirmAndWaitForTheCopy() const {
+    Ok();
+    Answer(IDYES);
+    HWND bar = FindChild(window, [](HWND h) { return ClassOf(h) == "msctls_progress32"; });
+    return bar && WaitFor([&] { return SendMessageA(bar, PBM_GETPOS, 0, 0) > 0; }, 20000);
+  }
 };
 
 // A program folder whose personal database holds one phrase, and Dunmere running there.
@@ -321,11 +330,7 @@ TEST(Dunmere, ClosingTheWindowDuringTheCopyLeavesTheOldDatabaseWhole) {
   MakePersonalDb(f.Backup(), "备份里的短语", 48);
   Tool& tool = w.Start();
   ASSERT_NE(tool.window, nullptr);
-  tool.Ok();
-  tool.Answer(IDYES);
-  HWND bar = FindChild(tool.window, [](HWND h) { return ClassOf(h) == "msctls_progress32"; });
-  ASSERT_NE(bar, nullptr);
-  ASSERT_TRUE(WaitFor([&] { return SendMessageA(bar, PBM_GETPOS, 0, 0) > 0; }, 20000));
+  ASSERT_TRUE(tool.ConfirmAndWaitForTheCopy());
   EXPECT_FALSE(IsWindowEnabled(tool.Button("确定"))) << "OK waits for the copy";
   PostClick(tool.Button("取消"));
   ASSERT_TRUE(tool.process->Ended(15000));
@@ -354,4 +359,107 @@ TEST(Dunmere, ACopyThatFailsSaysSoAndTheToolStaysOpen) {
   EXPECT_TRUE(tool.Running());
   EXPECT_TRUE(IsWindowEnabled(tool.Button("确定")));
   EXPECT_EQ(sys::ReadFileBytes(f.app.File("DataConfig")), "in the way");
+}
+
+// Mend: a database the user may not write was taken for one still in use: the tool waited
+// ten seconds and then asked to end a Client that was not running, at every try. Wine lets
+// root write a read-only file; a folder where the file belongs is refused to everybody.
+TEST(Dunmere, MendADatabaseThatMayNotBeWrittenIsSaidSoAtOnce) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> make, undo;
+  } cases[] = {
+      {"read-only", [](const std::string& db) { SetFileAttributesA(db.c_str(), FILE_ATTRIBUTE_READONLY); },
+       [](const std::string& db) { SetFileAttributesA(db.c_str(), FILE_ATTRIBUTE_NORMAL); }},
+      {"a folder in its place",
+       [](const std::string& db) {
+         DeleteFileA(db.c_str());
+         CreateDirectoryA(db.c_str(), nullptr);
+       },
+       [](const std::string&) {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ToolWorld w;
+    const ToolFolder& f = w.f;
+    MakePersonalDb(f.Backup(), "备份里的短语");
+    c.make(f.Db());
+    HANDLE probe = CreateFileA(f.Db().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (probe != INVALID_HANDLE_VALUE) {
+      CloseHandle(probe);
+      std::cout << "[ NOTE     ] " << c.name << ": this platform lets the user write it; not run\n";
+      c.undo(f.Db());
+      continue;
+    }
+    std::string before = Bytes(f.Db());
+    Tool& tool = w.Start();
+    ASSERT_NE(tool.window, nullptr);
+    tool.Ok();
+    tool.Answer(IDYES);
+    DWORD asked = GetTickCount();
+    std::string text = tool.Answer(IDOK);
+    EXPECT_LT(GetTickCount() - asked, 5000u) << "it waited for the file to be freed";
+    EXPECT_NE(text.find("个人配置文件是只读的或没有写入权限"), std::string::npos) << text;
+    EXPECT_TRUE(tool.Running());
+    EXPECT_TRUE(IsWindowEnabled(tool.Button("确定")));
+    c.undo(f.Db());
+    EXPECT_TRUE(Bytes(f.Db()) == before) << "the database changed";
+    PostClick(tool.Button("取消"));
+    EXPECT_TRUE(tool.process->Ended(10000));
+  }
+}
+
+// Mend: the old database's rollback journal was deleted after the copy without a look at the
+// result; one that stayed was played into the restored database at its next opening.
+TEST(Dunmere, MendAJournalThatCannotBeRemovedStopsTheRestoreBeforeAnythingChanges) {
+  ToolWorld w;
+  const ToolFolder& f = w.f;
+  MakePersonalDb(f.Backup(), "备份里的短语");
+  std::string journal = f.Db("LocalConfig.mdb-journal");
+  sys::WriteFileBytes(journal, "left by a program that died");
+  // Another program holds it open and lets nobody delete or rename it.
+  HANDLE held = CreateFileA(journal.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  Tool& tool = w.Start();
+  ASSERT_NE(tool.window, nullptr);
+  tool.Ok();
+  tool.Answer(IDYES);
+  std::string text = tool.Answer(IDOK);
+  CloseHandle(held);
+  EXPECT_NE(text.find("个人配置文件的日志文件无法删除"), std::string::npos) << text;
+  EXPECT_TRUE(tool.Running());
+  EXPECT_TRUE(Bytes(f.Db()) == w.db) << "the database changed";
+  EXPECT_EQ(Bytes(journal), "left by a program that died");
+
+  // Let go of, it is set aside for the copy and gone once the restore is done.
+  tool.Ok();
+  tool.Answer(IDYES);
+  ASSERT_TRUE(tool.process->Ended(15000));
+  EXPECT_TRUE(Holds(Phrases(f.Db()), "备份里的短语"));
+  EXPECT_FALSE(sys::FileExists(journal));
+  EXPECT_FALSE(sys::FileExists(journal + ".old"));
+}
+
+// A copy that fails at its end puts the old database's journal back beside it, for the old
+// database's next opening.
+TEST(Dunmere, ACopyThatFailsPutsTheOldJournalBack) {
+  ToolWorld w;
+  const ToolFolder& f = w.f;
+  MakePersonalDb(f.Backup(), "备份里的短语", 8);
+  std::string journal = f.Db("LocalConfig.mdb-journal");
+  sys::WriteFileBytes(journal, "the old database's journal");
+  Tool& tool = w.Start();
+  ASSERT_NE(tool.window, nullptr);
+  ASSERT_TRUE(tool.ConfirmAndWaitForTheCopy());
+  // Once the copy runs, another program opens the database and lets nobody replace it.
+  HANDLE held = CreateFileA(f.Db().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(sys::FileExists(journal + ".old")) << "set aside while the copy runs";
+  std::string text = tool.Answer(IDOK);
+  CloseHandle(held);
+  EXPECT_NE(text.find("还原失败，个人配置文件没有改变。"), std::string::npos) << text;
+  EXPECT_TRUE(Bytes(f.Db()) == w.db) << "the database changed";
+  EXPECT_EQ(Bytes(journal), "the old database's journal");
+  EXPECT_FALSE(sys::FileExists(journal + ".old"));
 }
