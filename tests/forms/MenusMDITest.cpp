@@ -96,23 +96,26 @@ TEST(MainMenu, ReadFromTheDescriptionKeptInStepAndFreedWithTheForm) {
   EXPECT_GE(open->Command(), 1u);
   EXPECT_LE(open->Command(), 4095u);
 
-  // Changes rebuild the handles in place and tell the window.
-  Counter changed(f.get(), CM_MENUCHANGED);
-  action->SetCaption("Open a file");
-  EXPECT_EQ(changed.count, 1);
-  EXPECT_EQ(open->Caption(), "Open a file");
-  EXPECT_EQ(GetSubMenu(GetMenu(h), 0), file) << "the same sub-menu, filled again";
-  EXPECT_EQ(MenuText(file, 0), "Open a file\tCtrl+O");
-  auto* added = New<TMenuItem>(f.get());
-  added->SetCaption("&Tools");
-  menu->Items()->Add(added);
-  EXPECT_EQ(changed.count, 2);
-  EXPECT_EQ(GetMenuItemCount(GetMenu(h)), 3);
-  added->SetVisible(false);
-  EXPECT_EQ(GetMenuItemCount(GetMenu(h)), 2);
-  open->SetEnabled(false);
-  EXPECT_TRUE(GetMenuState(file, 0, MF_BYPOSITION) & MF_GRAYED);
-  open->SetEnabled(true);
+  // Changes rebuild the handles in place and tell the window. The counter gives the form its
+  // procedure back before the form is freed below.
+  {
+    Counter changed(f.get(), CM_MENUCHANGED);
+    action->SetCaption("Open a file");
+    EXPECT_EQ(changed.count, 1);
+    EXPECT_EQ(open->Caption(), "Open a file");
+    EXPECT_EQ(GetSubMenu(GetMenu(h), 0), file) << "the same sub-menu, filled again";
+    EXPECT_EQ(MenuText(file, 0), "Open a file\tCtrl+O");
+    auto* added = New<TMenuItem>(f.get());
+    added->SetCaption("&Tools");
+    menu->Items()->Add(added);
+    EXPECT_EQ(changed.count, 2);
+    EXPECT_EQ(GetMenuItemCount(GetMenu(h)), 3);
+    added->SetVisible(false);
+    EXPECT_EQ(GetMenuItemCount(GetMenu(h)), 2);
+    open->SetEnabled(false);
+    EXPECT_TRUE(GetMenuState(file, 0, MF_BYPOSITION) & MF_GRAYED);
+    open->SetEnabled(true);
+  }
 
   // A menu command runs its item; an item with an action runs the action.
   int ran = 0;
