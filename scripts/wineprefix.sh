@@ -14,7 +14,7 @@ cjk_face="WenQuanYi Zen Hei Sharp"
 faces=(宋体 新宋体 SimSun NSimSun "MS Shell Dlg" "MS Shell Dlg 2" Tahoma Default)
 # Wine draws a bold made from a regular face smoothed by default, which turns its one-pixel
 # strokes to pale grey (the caption font is bold): drawn like the regular face, they stay.
-fonts_stamp="fonts: $cjk_face <- ${faces[*]}; plain fake bold"
+fonts_stamp="fonts: $cjk_face <- ${faces[*]}; plain fake bold; no crash dialog"
 # Wine's Marlett draws the glyphs of the stock caption buttons; the 32-bit Wine does not find
 # it in its data folder, so the prefix's font folder links it (the other fonts stay replaced).
 link_marlett() {
@@ -29,6 +29,9 @@ substitute_fonts() {
     reg 'HKCU\Software\Wine\Fonts\Replacements' /v "$f" /d "$cjk_face"
   done
   reg 'HKCU\Software\Wine\Fonts' /v AntialiasFakeBoldOrItalic /d n
+  # A program that crashes prints its backtrace to its own output and ends, instead of waiting
+  # behind a crash dialog nobody answers until the suite's time runs out.
+  reg 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0
 }
 # The marker holds the architecture, then the font stamp the prefix was given.
 if [ -f "$marker" ] && [ "$(sed -n 1p "$marker")" = "$WINEARCH" ]; then
