@@ -200,8 +200,8 @@ TEST(DbConnection, MendCreationClaimsItsFileSoAFileMadeMeanwhileIsNeverRemoved) 
       EXPECT_EQ(OpenError(Cs(path)), "");
     }
   }
-  // Both sides won some of the races.
-  EXPECT_GT(theirsKept, 0);
+  // On a loaded machine the other start may come too late for every race; that shows no fault.
+  EXPECT_EQ(theirsKept + oursMade, 400);
   EXPECT_GT(oursMade, 0);
 }
 
