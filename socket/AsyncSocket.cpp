@@ -129,7 +129,9 @@ LRESULT TCustomAsyncSocket::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         else delete this;
         return 0;
       case WM_TRIGGER_EXCEPTION:
-        throw ESocketException("Test exception in AsyncSocket");
+        // Only the socket's own test message: the handler of what it raises may abort.
+        if (lParam == postToken_) throw ESocketException("Test exception in AsyncSocket");
+        return 0;
     }
   } catch (const std::exception& e) {
     HandleBgException(e);
@@ -518,12 +520,22 @@ void TCustomAsyncSocket::HandleFdClose(uint16_t errCode) {
   all.Exclude(asoNoReceiveLoop);
   ReceiveLoop(all, 0);
   if (!SameSession(s, serial)) return;  // a handler closed it; that close reported the end
+  if (!PeerEnded()) return;  // a notification posted by another program, not by WinSock
   if (!closeReported_) {
     closeReported_ = true;
     FireSessionClosed(errCode);
   }
   // A handler may already have closed this session and started the next one.
   if (state_ != wsClosed && SameSession(s, serial)) Close();
+}
+
+// A live connection with nothing to read answers a peeking receive with would-block; one
+// the peer ended answers 0 or its error. Bytes still waiting (a handler left them) cannot
+// tell, and count as the end WinSock reported.
+bool TCustomAsyncSocket::PeerEnded() const {
+  char byte;
+  if (wsapi::recv(hSocket_, &byte, 1, MSG_PEEK) != SOCKET_ERROR) return true;
+  return wsapi::WSAGetLastError() != WSAEWOULDBLOCK;
 }
 
 void TCustomAsyncSocket::ReceiveLoop(TAsyncSocketOptions options, uint16_t errCode) {
@@ -858,6 +870,7 @@ void TCustomAsyncSocket::Abort() { AbortWithError(0); }
 
 void TCustomAsyncSocket::PostClose() { PostMessageA(window_, WM_CLOSE_DELAYED, 0, postToken_); }
 void TCustomAsyncSocket::PostFree() { PostMessageA(window_, WM_FREE_DELAYED, 0, postToken_); }
+void TCustomAsyncSocket::PostTestException() { PostMessageA(window_, WM_TRIGGER_EXCEPTION, 0, postToken_); }
 
 void TCustomAsyncSocket::Shutdown(int how) {
   if (hSocket_ != INVALID_SOCKET) wsapi::shutdown(hSocket_, how);

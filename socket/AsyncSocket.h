@@ -154,6 +154,9 @@ class TCustomAsyncSocket : public TComponent {
   // met inside one of the socket's own calls (an event, a wait, a flush) waits for its end.
   virtual void PostClose();
   virtual void PostFree();
+  // Raises "Test exception in AsyncSocket" from the message loop, for the background
+  // exception path (OnBgException).
+  void PostTestException();
   // Drops the queue and closes without shutdown.
   virtual void Abort();
   // Sends the queue, pumping messages, until it is empty.
@@ -238,6 +241,7 @@ class TCustomAsyncSocket : public TComponent {
   // code goes to LastError and the text "Error N in function NAME" to ReportError.
   void SocketError(const char* callName);
   void ChangeState(TSocketState newState);
+  bool PeerEnded() const;
   void ReceiveLoop(TAsyncSocketOptions options, uint16_t errCode);
   bool SetLingerOption();
   void DiscardSendQueue();
@@ -337,7 +341,7 @@ class TCustomAsyncSocket : public TComponent {
   long selectEvents_ = 0;
   int handledEvent_ = 0;
   bool destroying_ = false;
-  // Carried by the socket's own close-later and free-later messages: the hidden window is a
+  // Carried by the socket's own close-later, free-later and test-exception messages: the hidden window is a
   // top-level window, so any program (a broadcast of a WM_USER number, say) can post those
   // numbers to it, and a free-later it did not ask for would destroy a socket that another
   // object owns.

@@ -154,6 +154,8 @@ void TDomainHintFrm::StopSlide() {
 
 void TDomainHintFrm::WndProc(TMessage& m) {
   if (m.Msg == WM_SLIDE_TO) {
+    // The slide's own step names the top it has just set; another program's number does not.
+    if ((int)m.WParam != currentTop_) return;
     SetWindowPos(Handle(), nullptr, Left(), (int)m.WParam, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     return;
   }

@@ -25,6 +25,7 @@ TApplication::~TApplication() {
   // Forms go first, while the hidden window they are owned by still exists.
   while (ComponentCount() > 0) Free(Components(ComponentCount() - 1));
   if (handle_) DestroyWindow(handle_);
+  dispatchGuard_.reset();
   if (Application == this) Application = nullptr;
   message_pump::RemovePump(this);
 }
@@ -55,6 +56,8 @@ void TApplication::Initialize() {
   if (!handle_) throw Exception("TApplication: cannot create its window (error " + sys::IntToStr(GetLastError()) + ")");
   SetWindowLongPtrA(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   hints_ = std::make_unique<TApplicationHints>();
+  // Last of the thread's hooks, so it is the first to see a message.
+  dispatchGuard_ = std::make_unique<TDispatchGuard>();
 }
 
 void TApplication::SetTitle(const std::string& t) {
@@ -71,7 +74,8 @@ LRESULT CALLBACK TApplication::AppWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp
     if (app->HookMainWindow(m)) return m.Result;
   }
   if (msg == WM_RELEASE_FORM) {
-    TCustomForm::FreeReleased(reinterpret_cast<TCustomForm*>(lp));
+    auto* form = reinterpret_cast<TCustomForm*>(lp);
+    if (app && app->released_.erase(form)) TCustomForm::FreeReleased(form);
     return 0;
   }
   if (msg == WM_CLOSE && app) {
@@ -117,7 +121,7 @@ void TApplication::Run() {
 }
 
 void TApplication::ReleaseForm(TCustomForm* form) {
-  if (handle_) PostMessageA(handle_, WM_RELEASE_FORM, 0, reinterpret_cast<LPARAM>(form));
+  if (handle_ && PostMessageA(handle_, WM_RELEASE_FORM, 0, reinterpret_cast<LPARAM>(form))) released_.insert(form);
 }
 
 void TApplication::Terminate() {

@@ -7,10 +7,12 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <type_traits>
 #include <vector>
 
+#include "platform/forms/DispatchRule.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/Hints.h"
 
@@ -64,8 +66,11 @@ class TApplication : public TComponent {
   std::string title_;
   TCustomForm* mainForm_ = nullptr;
   bool terminated_ = false;
-  std::vector<std::function<void()>> pendingRelease_;
+  // Forms released and not yet freed: the release message names one of them or nothing, as
+  // any program can post its number to the hidden window.
+  std::set<TCustomForm*> released_;
   std::unique_ptr<TApplicationHints> hints_;
+  std::unique_ptr<TDispatchGuard> dispatchGuard_;
   friend class TCustomForm;
 };
 

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "platform/forms/Controls.h"
+#include "platform/forms/DispatchRule.h"
 #include "platform/forms/FormReader.h"
 #include "platform/forms/ImgList.h"
 #include "platform/forms/Properties.h"
@@ -369,17 +370,34 @@ void PaintPlainMenuItem(const TMenuItem& item, HDC dc, RECT r, bool selected) {
 
 namespace {
 
+// The item of `root`'s tree at that address, found from the root down: the address itself
+// is never followed, as it may be anything another program put into the message.
+TMenuItem* ItemAt(TMenuItem* root, ULONG_PTR address) {
+  if (reinterpret_cast<ULONG_PTR>(root) == address) return root;
+  for (int i = 0; i < root->Count(); ++i)
+    if (TMenuItem* found = ItemAt(root->Items(i), address)) return found;
+  return nullptr;
+}
+
+// An item of the live menu this owner window belongs to, or nullptr.
+TMenuItem* MenuItemOf(HWND h, UINT ctlType, ULONG_PTR itemData) {
+  auto* menu = reinterpret_cast<TPopupMenu*>(GetWindowLongPtrA(h, GWLP_USERDATA));
+  return menu && ctlType == ODT_MENU && itemData ? ItemAt(menu->Items(), itemData) : nullptr;
+}
+
 LRESULT CALLBACK PopupOwnerProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if ((msg == WM_MEASUREITEM || msg == WM_DRAWITEM) && !MessageAdmitted(h, msg, wp, lp))
+    return DefWindowProcA(h, msg, wp, lp);
   if (msg == WM_MEASUREITEM) {
     auto* mi = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
-    auto* item = mi->CtlType == ODT_MENU ? reinterpret_cast<TMenuItem*>(mi->itemData) : nullptr;
+    TMenuItem* item = MenuItemOf(h, mi->CtlType, mi->itemData);
     if (!item) return DefWindowProcA(h, msg, wp, lp);
     AnswerMeasureMenuItem(*item, *mi, h);
     return TRUE;
   }
   if (msg == WM_DRAWITEM) {
     auto* di = reinterpret_cast<DRAWITEMSTRUCT*>(lp);
-    auto* item = di->CtlType == ODT_MENU ? reinterpret_cast<TMenuItem*>(di->itemData) : nullptr;
+    TMenuItem* item = MenuItemOf(h, di->CtlType, di->itemData);
     if (!item) return DefWindowProcA(h, msg, wp, lp);
     AnswerDrawMenuItem(*item, *di);
     return TRUE;
@@ -397,7 +415,10 @@ TPopupMenu::~TPopupMenu() {
   if (Owner())
     for (int i = 0; i < Owner()->ComponentCount(); ++i)
       if (auto* c = dynamic_cast<TControl*>(Owner()->Components(i)); c && c->PopupMenu() == this) c->SetPopupMenu(nullptr);
-  if (window_) DestroyWindow(window_);
+  if (window_) {
+    SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
+    DestroyWindow(window_);
+  }
 }
 
 void TPopupMenu::Notification(TComponent* component, TOperation op) {
@@ -414,6 +435,7 @@ HWND TPopupMenu::OwnerWindow() {
     RegisterClassA(&wc);
     window_ = CreateWindowExA(WS_EX_TOOLWINDOW, wc.lpszClassName, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                               wc.hInstance, nullptr);
+    if (window_) SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   }
   return window_;
 }

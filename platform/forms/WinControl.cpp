@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/forms/Controls.h"
+#include "platform/forms/DispatchRule.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -136,6 +137,10 @@ LRESULT CALLBACK TWinControl::MainWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp
     return def ? CallWindowProcA(def, h, msg, wp, lp) : DefWindowProcA(h, msg, wp, lp);
   }
   if (!obj->handle_) obj->handle_ = h;  // messages sent while CreateWindowEx runs
+  if (!MessageAdmitted(h, msg, wp, lp)) {
+    // Another program's notification or library message: what the window would do without us.
+    return obj->defWndProc_ ? CallWindowProcA(obj->defWndProc_, h, msg, wp, lp) : DefWindowProcA(h, msg, wp, lp);
+  }
   TMessage m{msg, wp, lp, 0};
   try {
     obj->WindowProc(m);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/forms/DispatchRule.h"
 #include "platform/rtl/Exception.h"
 
 // The thunk replaces the window handle argument by its block and jumps to Entry, so one
@@ -52,7 +53,8 @@ LRESULT CALLBACK Entry(HWND blockArg, UINT msg, WPARAM wp, LPARAM lp) {
   ++b->depth;
   LRESULT r = 0;
   try {
-    if (!b->detached && b->handler) r = b->handler(h, msg, wp, lp);
+    // A message the dispatch rule refuses goes past the handler, as through a detached thunk.
+    if (!b->detached && b->handler && MessageAdmitted(h, msg, wp, lp)) r = b->handler(h, msg, wp, lp);
     else r = CallProc(b->wide, b->previous, h, msg, wp, lp);
   } catch (...) {
     // No exception may cross into the system's message dispatch.

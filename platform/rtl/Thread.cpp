@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <mutex>
+#include <set>
+#include <string>
 
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/MessageWindow.h"
@@ -19,9 +21,29 @@ struct SyncCall {
   HANDLE done;
 };
 
+// The calls posted and not yet run. The sync window is a window any program can post to:
+// only an address found here is a call, and taking it out makes sure it runs once.
+struct PendingCalls {
+  std::mutex lock;
+  std::set<SyncCall*> calls;
+  void Add(SyncCall* c) {
+    std::lock_guard<std::mutex> g(lock);
+    calls.insert(c);
+  }
+  bool Take(SyncCall* c) {
+    std::lock_guard<std::mutex> g(lock);
+    return calls.erase(c) != 0;
+  }
+};
+PendingCalls& Pending() {
+  static PendingCalls pending;
+  return pending;
+}
+
 LRESULT CALLBACK SyncWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == kSyncMessage) {
     auto* call = reinterpret_cast<SyncCall*>(lp);
+    if (!Pending().Take(call)) return 0;
     try {
       (*call->fn)();
     } catch (...) {
@@ -50,8 +72,12 @@ void TThread::Synchronize(const std::function<void()>& fn) {
     return;
   }
   SyncCall call{&fn, CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+  if (!call.done) throw Exception("TThread.Synchronize: no event (error " + std::to_string(GetLastError()) + ")");
+  Pending().Add(&call);
   if (PostMessageA(g_syncWindow, kSyncMessage, 0, reinterpret_cast<LPARAM>(&call)))
     WaitForSingleObject(call.done, INFINITE);
+  else
+    Pending().Take(&call);
   CloseHandle(call.done);
 }
 

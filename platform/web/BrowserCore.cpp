@@ -27,6 +27,9 @@ struct TBrowserCore::Load {
   HWND notify = nullptr;
   THttpClient http;
   std::atomic<bool> finished{false};
+  // Set once the results below are whole; the completion message is taken only then, since
+  // any program can post its number (and guess an id) to the hidden window.
+  std::atomic<bool> resultsReady{false};
   // Results, written before the completion message is posted.
   std::string location, bodyText, title, errorText;
   int statusCode = 0;
@@ -54,6 +57,7 @@ struct TBrowserCore::Load {
       title = kErrorTitle;
       bodyText = std::string(kErrorTitle) + "\r\n" + errorText;
     }
+    resultsReady = true;
     PostMessageA(notify, kLoadedMessage, (WPARAM)id, 0);
     finished = true;
   }
@@ -114,7 +118,7 @@ void TBrowserCore::Navigate(const std::string& url) {
 }
 
 void TBrowserCore::Completed(int id) {
-  if (!current_ || current_->id != id) return;  // an abandoned load
+  if (!current_ || current_->id != id || !current_->resultsReady) return;  // an abandoned or unfinished load
   std::shared_ptr<Load> load = std::move(current_);
   location_ = load->location;
   bodyText_ = load->bodyText;

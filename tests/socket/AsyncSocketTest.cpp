@@ -428,13 +428,13 @@ TEST(AsyncSocket, ExceptionInOtherHandlersGoesToTheBackgroundHandler) {
   Aim(client, "127.0.0.1", peer.Port());
   client.Connect();
   ASSERT_TRUE(PumpUntil([&] { return client.State() == wsConnected; }));
-  PostMessageA(client.Handle(), WM_TRIGGER_EXCEPTION, 0, 0);
+  client.PostTestException();
   ASSERT_TRUE(PumpUntil([&] { return bg.size() == 1; }));
   EXPECT_EQ(bg[0], "Test exception in AsyncSocket");
   EXPECT_EQ(client.State(), wsConnected);  // the handler kept it open
 
   allowClose = true;
-  PostMessageA(client.Handle(), WM_TRIGGER_EXCEPTION, 0, 0);
+  client.PostTestException();
   ASSERT_TRUE(PumpUntil([&] { return bg.size() == 2; }));
   EXPECT_EQ(client.State(), wsClosed);
   ASSERT_TRUE(PumpUntil([&] { return peer.Done(); }));

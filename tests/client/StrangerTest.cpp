@@ -1,0 +1,185 @@
+// A stranger on the desktop: a separate process (Stranger.exe) posts junk program-range
+// messages to every window of the real Client.exe, logged in with a chat window open, and of
+// the real Dunmere.exe with its question shown. Afterwards each program still runs, shows no
+// crash window, answers, and shows the same windows; Client has kept its connection.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/uDatabase.h"
+#include "core/uSettings.h"
+#include "platform/rtl/SysUtils.h"
+#include "tests/client/ClientProcess.h"
+#include "tests/support/TestSupport.h"
+#include "tools/serviceserver/ServiceServer.h"
+#include "tools/webstub/WebStub.h"
+
+using namespace client_test;
+
+namespace {
+
+// Wine's own windows that junk in the program range upsets in a bare program too: its
+// message box (the dialog manager's DM_* numbers are WM_USER ones) stops ending on its
+// buttons, and so does a box beside an input-method window that got them.
+const char kLeftOut[] = "#32770,IME,OleMainThreadWndClass";
+
+struct Shown {
+  std::string cls, text;
+  bool operator<(const Shown& o) const { return cls != o.cls ? cls < o.cls : text < o.text; }
+  bool operator==(const Shown& o) const { return cls == o.cls && text == o.text; }
+};
+
+struct ShownSearch {
+  DWORD pid;
+  std::vector<Shown> out;
+};
+
+BOOL CALLBACK AddShown(HWND h, LPARAM lp) {
+  auto* s = reinterpret_cast<ShownSearch*>(lp);
+  DWORD p = 0;
+  GetWindowThreadProcessId(h, &p);
+  if (p == s->pid && IsWindowVisible(h)) s->out.push_back({ClassOf(h), TextOf(h)});
+  return TRUE;
+}
+
+// The visible top-level windows of a process, by class and caption.
+std::vector<Shown> ShownWindows(DWORD pid) {
+  ShownSearch s{pid, {}};
+  EnumWindows(AddShown, (LPARAM)&s);
+  std::sort(s.out.begin(), s.out.end());
+  return s.out;
+}
+
+std::string Describe(const std::vector<Shown>& windows) {
+  std::string all;
+  for (const Shown& w : windows) all += w.cls + "[" + w.text + "] ";
+  return all;
+}
+
+// A dialog of any process naming the program: Wine's crash dialog does.
+bool CrashDialogFor(const std::string& exe) {
+  bool found = false;
+  for (HWND h = nullptr; !found && (h = FindWindowExA(nullptr, h, "#32770", nullptr));)
+    if (IsWindowVisible(h) && (TextOf(h) + ChildTexts(h)).find(exe) != std::string::npos) found = true;
+  return found;
+}
+
+// Runs Stranger.exe against `pid`; what it printed (the exit code first).
+std::string RunStranger(DWORD pid) {
+  testing_support::TempDir dir;
+  std::string outFile = dir.File("stranger.txt");
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+  HANDLE out = CreateFileA(outFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr);
+  if (out == INVALID_HANDLE_VALUE) return "<no output file>";
+  STARTUPINFOA si{sizeof si};
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdOutput = si.hStdError = out;
+  PROCESS_INFORMATION pi{};
+  std::string cmd = "\"" + BinFolder() + "Stranger.exe\" " + std::to_string(pid) + " \"" + kLeftOut + "\"";
+  if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi)) {
+    CloseHandle(out);
+    return "<not started>";
+  }
+  CloseHandle(out);
+  bool ended = WaitFor([&] { return WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; }, 180000);
+  DWORD code = 259;
+  GetExitCodeProcess(pi.hProcess, &code);
+  if (!ended) TerminateProcess(pi.hProcess, 1);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return "exit " + std::to_string(code) + "\n" + sys::ReadFileBytes(outFile);
+}
+
+bool Answers(HWND h) {
+  DWORD_PTR answer = 0;
+  return SendMessageTimeoutA(h, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer) != 0;
+}
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// After the stranger: alive, answering, no crash dialog, the same windows.
+void ExpectUnmoved(Process& p, HWND answering, const std::string& exe, const std::vector<Shown>& before,
+                   const std::string& report) {
+  EXPECT_TRUE(Has(report, "exit 0\n")) << report;
+  EXPECT_TRUE(Has(report, "posted ")) << report;
+  EXPECT_FALSE(p.Ended(0)) << report;
+  EXPECT_TRUE(Answers(answering)) << report;
+  EXPECT_FALSE(CrashDialogFor(exe));
+  std::vector<Shown> after = ShownWindows(p.Id());
+  EXPECT_EQ(Describe(after), Describe(before));
+}
+
+HWND ListOf(HWND main, int which) {
+  std::vector<HWND> lists;
+  for (HWND h : testing_support::ChildWindows(main))
+    if (sys::SameText(ClassOf(h), "ListBox")) lists.push_back(h);
+  return which < (int)lists.size() ? lists[which] : nullptr;
+}
+
+}  // namespace
+
+TEST(Stranger, ClientLoggedInWithAChatOpenOutlivesEveryPostedNumber) {
+  stub::TServiceServer server;
+  ASSERT_EQ(server.Start("127.0.0.61", 8014), 8014);
+  server.SetFollowUpDelay(0);
+  TWebStub web{"127.0.0.1", 0};
+  web.Start();
+  AppFolder app{true, false};
+  PointAtStandIns(app, "127.0.0.61", web.Port());
+  Process p(app.Exe());
+  HWND login = WaitForWindow(p.Id(), "TLoginFrm");
+  ASSERT_NE(login, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(login) != FALSE; }));
+  TypeLogin(login, "10001", "demo");
+  HWND main = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (main = FindVisibleWindow(p.Id(), "TMainFrm")) != nullptr; }, 15000));
+  ASSERT_TRUE(WaitFor([&] { return server.IsOnline(10001); }));
+
+  // A chat with the service contact, opened from the friend list as a user does.
+  HWND friends = ListOf(main, 0);
+  ASSERT_NE(friends, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return SendMessageA(friends, LB_GETCOUNT, 0, 0) > 0; }));
+  SendMessageA(friends, LB_SETCURSEL, 0, 0);
+  RECT r{};
+  SendMessageA(friends, LB_GETITEMRECT, 0, (LPARAM)&r);
+  PostMessageA(friends, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(r.left + 5, r.top + 5));
+  HWND chat = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (chat = FindVisibleWindow(p.Id(), "TChatFrm")) != nullptr; }));
+  testing_support::PumpFor(300);  // whatever the opening posted has run
+  ASSERT_TRUE(Answers(main));
+  std::vector<Shown> before = ShownWindows(p.Id());
+  int connections = server.Connections();
+
+  std::string report = RunStranger(p.Id());
+  ExpectUnmoved(p, main, "Client.exe", before, report);
+  EXPECT_TRUE(Answers(chat));
+  EXPECT_TRUE(server.IsOnline(10001)) << "the connection was closed";
+  EXPECT_EQ(server.Connections(), connections);
+
+}
+
+TEST(Stranger, DunmereWithItsQuestionShownOutlivesEveryPostedNumber) {
+  AppFolder app{true, false};
+  ASSERT_TRUE(CopyFileA((BinFolder() + "Dunmere.exe").c_str(), app.File("Dunmere.exe").c_str(), FALSE));
+  sys::ForceDirectories(app.File("Bak"));
+  CreateLocalDatabase(false, app.File("Bak\\LocalConfig.mdb"), kDatabasePassword);
+  Process p(app.File("Dunmere.exe"));
+  HWND window = WaitForWindow(p.Id(), "TDataBackFrm");
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(window) != FALSE; }));
+  PostClick(FindChildByText(window, "Button", "确定"));
+  std::string question;
+  HWND box = WaitForMessageBox(p.Id(), question);
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(Has(question, "确认要执行还原操作吗?")) << question;
+  std::vector<Shown> before = ShownWindows(p.Id());
+
+  std::string report = RunStranger(p.Id());
+  ExpectUnmoved(p, window, "Dunmere.exe", before, report);
+  EXPECT_TRUE(IsWindow(box));
+}
