@@ -23,10 +23,13 @@ using namespace client_test;
 
 namespace {
 
-// Wine's own windows that junk in the program range upsets in a bare program too: its
-// message box (the dialog manager's DM_* numbers are WM_USER ones) stops ending on its
-// buttons, and so does a box beside an input-method window that got them.
-const char kLeftOut[] = "#32770,IME,OleMainThreadWndClass";
+// Wine's own window that junk in the program range brings down in a bare program too: COM's
+// apartment window takes a posted WM_USER's lParam for a call to run (a page fault in
+// combase's rpc_execute_call, in a program that shows nothing but a message box).
+const char kLeftOut[] = "OleMainThreadWndClass";
+// Hundreds of thousands of posted messages queue up: under Wine on a loaded machine a program
+// takes minutes to work through them.
+constexpr int kDrainMs = 420000;
 
 struct Shown {
   std::string cls, text;
@@ -114,6 +117,14 @@ void ExpectUnmoved(Process& p, HWND answering, const std::string& exe, const std
   EXPECT_EQ(Describe(after), Describe(before));
 }
 
+// Until the thread of a visible window has worked through every message posted to it so
+// far: the system makes WM_PAINT only once no posted message is left in the queue, so a
+// window made invalid from here is painted (valid again) only after the backlog.
+bool WorkedThroughItsQueue(HWND visible) {
+  if (!InvalidateRect(visible, nullptr, FALSE)) return false;
+  return WaitFor([&] { return !GetUpdateRect(visible, nullptr, FALSE); }, kDrainMs);
+}
+
 HWND ListOf(HWND main, int which) {
   std::vector<HWND> lists;
   for (HWND h : testing_support::ChildWindows(main))
@@ -156,11 +167,14 @@ TEST(Stranger, ClientLoggedInWithAChatOpenOutlivesEveryPostedNumber) {
   int connections = server.Connections();
 
   std::string report = RunStranger(p.Id());
+  ASSERT_TRUE(WorkedThroughItsQueue(main)) << report;
   ExpectUnmoved(p, main, "Client.exe", before, report);
   EXPECT_TRUE(Answers(chat));
   EXPECT_TRUE(server.IsOnline(10001)) << "the connection was closed";
   EXPECT_EQ(server.Connections(), connections);
-
+  // Still steered by the user alone: closing the main window ends the program.
+  PostMessageA(main, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(p.Ended(20000)) << "Client did not end when its main window was closed";
 }
 
 TEST(Stranger, DunmereWithItsQuestionShownOutlivesEveryPostedNumber) {
@@ -180,6 +194,10 @@ TEST(Stranger, DunmereWithItsQuestionShownOutlivesEveryPostedNumber) {
   std::vector<Shown> before = ShownWindows(p.Id());
 
   std::string report = RunStranger(p.Id());
+  ASSERT_TRUE(WorkedThroughItsQueue(box)) << report;
   ExpectUnmoved(p, window, "Dunmere.exe", before, report);
   EXPECT_TRUE(IsWindow(box));
+  // The question still ends on its own button.
+  PostMessageA(box, WM_COMMAND, IDNO, 0);
+  EXPECT_TRUE(WaitFor([&] { return !IsWindow(box); }, 10000)) << "the question did not end on 否";
 }

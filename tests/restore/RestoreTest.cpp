@@ -79,9 +79,9 @@ struct Tool {
   void Ok() const { PostClick(Button("确定")); }
   // Waits for a message box, answers it with `id` and gives its texts; saves what it looks
   // like under the name `shot` when one is given.
-  std::string Answer(int id, const std::string& shot = "") const {
+  std::string Answer(int id, const std::string& shot = "", int waitMs = 15000) const {
     std::string text;
-    HWND box = WaitForMessageBox(process->Id(), text);
+    HWND box = WaitForMessageBox(process->Id(), text, waitMs);
     if (!box) return "<no box>";
     if (!shot.empty()) {
       testing_support::PumpFor(700);
@@ -456,7 +456,8 @@ TEST(Dunmere, ACopyThatFailsPutsTheOldJournalBack) {
   HANDLE held = CreateFileA(f.Db().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   EXPECT_TRUE(sys::FileExists(journal + ".old")) << "set aside while the copy runs";
-  std::string text = tool.Answer(IDOK);
+  // The copy runs at idle priority: on a loaded machine its 8 MB take a while.
+  std::string text = tool.Answer(IDOK, "", 180000);
   CloseHandle(held);
   EXPECT_NE(text.find("还原失败，个人配置文件没有改变。"), std::string::npos) << text;
   EXPECT_TRUE(Bytes(f.Db()) == w.db) << "the database changed";
