@@ -1,12 +1,43 @@
 // Name and address look-ups of the asynchronous socket: answered through the hidden window,
 // dotted addresses at once.
+#include <cstring>
+
 #include "platform/rtl/SysUtils.h"
 #include "socket/AsyncSocket.h"
 #include "socket/WinSockApi.h"
 
+namespace {
+
+bool Inside(const char* buf, size_t size, const void* p, size_t n) {
+  auto* c = static_cast<const char*>(p);
+  return c >= buf && n <= size && c <= buf + size - n;
+}
+
+bool NameInside(const char* buf, size_t size, const char* name) {
+  return Inside(buf, size, name, 1) && std::memchr(name, 0, buf + size - name) != nullptr;
+}
+
+// What WinSock writes before it posts a successful reply: the record, and every pointer in it
+// into the caller's buffer. Any program can post the reply number with a guessed request
+// handle; until WinSock has answered, the buffer is still zero and nothing in it is followed.
+bool ReplyIsWritten(const char* buf, size_t size, bool byName) {
+  auto* he = reinterpret_cast<const hostent*>(buf);
+  if (he->h_addrtype != AF_INET || !NameInside(buf, size, he->h_name)) return false;
+  if (!byName) return true;
+  if (he->h_length != 4) return false;
+  for (char* const* p = he->h_addr_list;; ++p) {
+    if (!Inside(buf, size, p, sizeof *p)) return false;
+    if (!*p) return true;
+    if (!Inside(buf, size, *p, 4)) return false;
+  }
+}
+
+}  // namespace
+
 void TCustomAsyncSocket::StartDnsLookup(bool reverse, const std::string& text) {
   if (!window_) return ReportError(reverse ? "ReverseDnsLookup: Window not assigned" : "DnsLookup: Window not assigned");
   dnsEarlyReply_ = false;
+  std::memset(dnsReply_, 0, sizeof dnsReply_);
   if (reverse) {
     u_long addr = SocketResolveHost(text);
     dnsLookupHandle_ = wsapi::WSAAsyncGetHostByAddr(window_, WM_ASYNCGETHOSTBYADDR, reinterpret_cast<const char*>(&addr),
@@ -66,8 +97,9 @@ void TCustomAsyncSocket::HandleDnsReply(UINT msg, WPARAM wParam, LPARAM lParam) 
     return;
   }
   if (reinterpret_cast<HANDLE>(wParam) != dnsLookupHandle_) return;
-  dnsLookupHandle_ = nullptr;
   uint16_t err = WSAGETASYNCERROR(lParam);
+  if (err == 0 && !ReplyIsWritten(dnsReply_, sizeof dnsReply_, msg == WM_ASYNCGETHOSTBYNAME)) return;
+  dnsLookupHandle_ = nullptr;
   if (err == 0) {
     auto* he = reinterpret_cast<hostent*>(dnsReply_);
     if (msg == WM_ASYNCGETHOSTBYNAME) {

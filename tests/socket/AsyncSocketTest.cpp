@@ -484,6 +484,27 @@ TEST(AsyncSocket, NameLookups) {
   EXPECT_EQ(done.size(), 6u);
 }
 
+// Mend: any program can post the look-up reply number with a guessed request handle; taken
+// before WinSock had written the answer, the reply buffer's pointers were followed as they
+// stood, and WinSock's own reply later found the look-up over.
+TEST(AsyncSocket, MendALookupReplyPostedBeforeWinSockAnsweredIsNotTaken) {
+  TAsyncSocket s(nullptr);
+  std::vector<int> done;
+  s.OnDnsLookupDone = [&](TObject*, uint16_t e) { done.push_back(e); };
+  // WinSock numbers its requests one after another: the socket's comes after a scratch one.
+  static char scratch[MAXGETHOSTSTRUCT];
+  HANDLE h = wsapi::WSAAsyncGetHostByName(s.Handle(), WM_USER + 0x70, "localhost", scratch, sizeof scratch);
+  ASSERT_NE(h, nullptr);
+  s.DnsLookup("localhost");
+  for (UINT_PTR guess = (UINT_PTR)h + 1; guess <= (UINT_PTR)h + 8; ++guess)
+    SendMessageA(s.Handle(), WM_ASYNCGETHOSTBYNAME, guess, 0);
+  ASSERT_TRUE(PumpUntil([&] { return done.size() == 1; }));
+  EXPECT_EQ(done[0], 0);
+  EXPECT_EQ(s.DnsResult(), "127.0.0.1");
+  PumpFor(200);
+  EXPECT_EQ(done.size(), 1u);
+}
+
 TEST(AsyncSocket, WinSockIsLoadedOnFirstUseAndUnloadedWithTheLastSocket) {
   {
     TAsyncSocket s(nullptr);
