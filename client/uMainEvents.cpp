@@ -622,13 +622,19 @@ void TMainFrm::N3Click(TObject*) {
       ShowMsg("系统提示", "请选中好友，再执行删除操作");
       return;
     }
-    int answer = seams::Dialogs().Ask(Handle(), "是否删除此好友？", "系统提示", MB_YESNO | MB_ICONQUESTION);
-    if (answer != IDYES) return;
     std::string number = FriendItemNumber(yListEnterprise->Items()[index]);
-    if (number == kServiceAccount) return;
+    int answer = seams::Dialogs().Ask(Handle(), "是否删除此好友？", "系统提示", MB_YESNO | MB_ICONQUESTION);
+    if (answer != IDYES || number == kServiceAccount) return;
+    // The box's message loop runs the connection's events: a friend list that came meanwhile
+    // may have put another friend at the chosen place, or taken this one away.
+    index = -1;
+    TListStrings& items = yListEnterprise->Items();
+    for (int i = 0; i < items.Count() && index < 0; ++i)
+      if (FriendItemNumber(items[i]) == number) index = i;
+    if (index < 0) return;
     ServiceClient->SendDeleteFriend(LoginData.Username, number);
     Users().SetDeleteFriend(uint32_t(sys::StrToIntDef(number, 0)));
-    yListEnterprise->Items().Delete(index);
+    items.Delete(index);
   } catch (const std::exception& e) {
     WriteErrorLog(What(e) + "删除好友关系出错");
   }

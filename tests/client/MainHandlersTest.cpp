@@ -525,6 +525,32 @@ TEST_F(MainHandlersTest, DeletingAFriendAsksAndSparesTheServiceContact) {
   EXPECT_EQ(frm_->yListEnterprise->ItemIndex(), -1);
 }
 
+// Mend: the question's own message loop runs the connection's events; a new login's friend
+// list that came meanwhile put another friend at the place chosen before the question, and
+// that friend was deleted.
+TEST_F(MainHandlersTest, MendTheFriendDeletedIsTheOneAskedAboutThoughTheListChangedMeanwhile) {
+  frm_->AddServiceContact();
+  Users().AddEnterpriseFriend(FriendOf(10002, 1));
+  frm_->RefreshFriendList();
+  frm_->yListEnterprise->SetItemIndex(1);
+  ASSERT_EQ(frm_->yListEnterprise->Items()[1].rfind("10002", 0), 0u);
+  dialogs_.answers = {IDYES};
+  dialogs_.whileShown = [&] {
+    dialogs_.whileShown = nullptr;
+    Users().ClearSessionLists();
+    frm_->AddServiceContact();
+    Hand(proto::FriendList, stub::FriendListBody({FriendOf(10003, 1), FriendOf(10002, 1)}));
+  };
+  frm_->N3Click(nullptr);
+  std::vector<std::string> numbers;
+  for (const std::string& item : Friends()) numbers.push_back(item.substr(0, 5));
+  EXPECT_EQ(numbers, (std::vector<std::string>{"10000", "10003"}));
+  ASSERT_TRUE(ServerGot(proto::DeleteFriend));
+  std::string body = server_.RequestsOf(proto::DeleteFriend)[0].Frame.Body;
+  EXPECT_NE(body.find("10002"), std::string::npos);
+  EXPECT_EQ(body.find("10003"), std::string::npos);
+}
+
 // The icon is in the notification area from the window's first show, so balloons and the
 // blinking of waiting messages are seen before any minimise. The shell is told once the
 // windows on their way to the screen have painted, not while the description is read.

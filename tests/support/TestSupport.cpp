@@ -121,6 +121,7 @@ HMENU MenuOfMenuWindow(HWND menuWindow) {
 int ScriptedDialogs::Ask(void*, const std::string& text, const std::string& caption, unsigned flags) {
   calls.push_back({text, caption, flags});
   size_t i = calls.size() - 1;
+  if (std::function<void()> run = whileShown) run();  // a copy: it may clear its own
   return i < answers.size() ? answers[i] : IDOK;
 }
 

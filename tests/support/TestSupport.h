@@ -62,6 +62,8 @@ struct ScriptedDialogs : seams::IDialogs {
   };
   std::vector<Call> calls;
   std::vector<int> answers;  // used in order; IDOK after they run out
+  // Runs while a box is shown, as what the box's own message loop dispatches would.
+  std::function<void()> whileShown;
   int Ask(void* owner, const std::string& text, const std::string& caption, unsigned flags) override;
 };
 
