@@ -267,12 +267,19 @@ bool RemoveFile(const std::string& path) {
 std::string ReadFileBytes(const std::string& path) {
   HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
   if (h == INVALID_HANDLE_VALUE) throw EFileError("Cannot open file \"" + path + "\"");
+  struct Closer {
+    HANDLE h;
+    ~Closer() { CloseHandle(h); }
+  } closer{h};
   std::string data;
   char buf[65536];
-  DWORD got = 0;
-  while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0) data.append(buf, got);
-  CloseHandle(h);
-  return data;
+  for (;;) {
+    DWORD got = 0;
+    // A read that fails part way is an error, not a shorter file.
+    if (!ReadFile(h, buf, sizeof buf, &got, nullptr)) throw EFileError("Cannot read file \"" + path + "\"");
+    if (got == 0) return data;
+    data.append(buf, got);
+  }
 }
 
 void WriteFileBytes(const std::string& path, std::string_view bytes) {
