@@ -55,6 +55,37 @@ TEST(Boundaries, AnApplicationWithoutItsWindowSaysSo) {
   EXPECT_NE(third.Handle(), nullptr);
 }
 
+// Mend: a click posted for a button the program had switched off ran its handler (the
+// login button, say, while a connection is being made).
+TEST(Boundaries, MendAClickPostedForADisabledButtonDoesNothing) {
+  testing_support::TestApplication();
+  TOwned<TForm> form(CreateForm<TForm>(nullptr));
+  auto* button = new TButton(form.get());
+  button->SetParent(form.get());
+  auto* box = new TCheckBox(form.get());
+  box->SetParent(form.get());
+  int clicks = 0, changes = 0;
+  button->OnClick = TNotifyEvent([&](TObject*) { ++clicks; });
+  box->OnChange = TNotifyEvent([&](TObject*) { ++changes; });
+  form->Show();
+  auto post = [&](TWinControl* c) {
+    PostMessageA(form->Handle(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(c->Handle()), BN_CLICKED), (LPARAM)c->Handle());
+    testing_support::PumpFor(50);
+  };
+  button->SetEnabled(false);
+  box->SetEnabled(false);
+  post(button);
+  post(box);
+  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(changes, 0);
+  button->SetEnabled(true);
+  box->SetEnabled(true);
+  post(button);
+  post(box);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(changes, 1);
+}
+
 TEST(Boundaries, WhatAHandlerThrowsEndsAtTheWindowProcedureAndIsReported) {
   testing_support::TestApplication();
   ScopedReporter reporter;
