@@ -15,6 +15,8 @@
 #include "platform/forms/ListControls.h"
 #include "platform/forms/ListView.h"
 #include "platform/forms/Memo.h"
+#include "platform/forms/Properties.h"
+#include "platform/forms/RadioGroup.h"
 #include "platform/forms/StdCtrls.h"
 #include "platform/forms/Tabs.h"
 #include "skin/SkinData.h"
@@ -39,7 +41,8 @@ class TSystemControl : public TWinControl {
     p.Style |= Style;
   }
 };
-constexpr char kTrackClass[] = TRACKBAR_CLASSA, kUpDownClass[] = UPDOWN_CLASSA, kTabClass[] = WC_TABCONTROLA;
+constexpr char kTrackClass[] = TRACKBAR_CLASSA, kUpDownClass[] = UPDOWN_CLASSA, kTabClass[] = WC_TABCONTROLA,
+               kStaticClass[] = "STATIC";
 
 class TTrackBar : public TSystemControl<kTrackClass, TBS_HORZ> {
   KARV_CLASS(TTrackBar, TWinControl)
@@ -62,6 +65,54 @@ class TTabbedNotebook : public TSystemControl<kTabClass, 0> {
   using TSystemControl::TSystemControl;
 };
 
+// The published "Flat" and "Transparent" some controls of other libraries have, which the
+// skinner lends.
+struct TLentFlags {
+  bool flat = false, transparent = false;
+};
+template <class... C>
+void PublishLentFlags() {
+  auto publish = [](auto* none) {
+    using T = std::remove_pointer_t<decltype(none)>;
+    auto flag = [](const char* name, bool TLentFlags::*field) {
+      return MakeProp<T>(name, TPropType::Boolean, [field](const T* c) { return c->*field; },
+                         [field](T* c, const TPropValue& v) { c->*field = std::get<bool>(v); });
+    };
+    RegisterProperties(T::StaticClass(), {flag("Flat", &TLentFlags::flat), flag("Transparent", &TLentFlags::transparent)});
+  };
+  (publish((C*)nullptr), ...);
+}
+#define KARV_STAND_IN(Name, Base)  \
+  class Name : public Base, public TLentFlags { \
+    KARV_CLASS(Name, Base)         \
+   public:                         \
+    using Base::Base;              \
+  };
+using TPlainWindow = TSystemControl<kStaticClass, 0>;
+// Known by name: a plain window under each name, without scroll bars of its own, so that only
+// the name can earn it the scroll-bar skin.
+KARV_STAND_IN(TDBRichEditEx, TPlainWindow)
+KARV_STAND_IN(TDBMemoEx, TPlainWindow)
+KARV_STAND_IN(TTreeListEx, TPlainWindow)
+KARV_STAND_IN(TDBTreeListEx, TPlainWindow)
+KARV_STAND_IN(TDBGridEx, TPlainWindow)
+KARV_STAND_IN(TDBNavigator, TPanel)
+// Named in the class map only; as plain windows no class row would skin them.
+KARV_STAND_IN(TKindCombo, TPlainWindow)
+KARV_STAND_IN(TKindEdit, TPlainWindow)
+KARV_STAND_IN(TKindRadio, TPlainWindow)
+KARV_STAND_IN(TKindPanel, TPlainWindow)
+KARV_STAND_IN(TKindBitBtn, TPlainWindow)
+KARV_STAND_IN(TKindScrollbar, TPlainWindow)
+KARV_STAND_IN(TKindEmbed, TPlainWindow)
+KARV_STAND_IN(TKindContainer, TPlainWindow)
+KARV_STAND_IN(TKindGroupBox, TPlainWindow)
+KARV_STAND_IN(TKindRadioGroup, TPlainWindow)
+KARV_STAND_IN(TKindCheckGroup, TPlainWindow)
+KARV_STAND_IN(TKindCheckBox, TPlainWindow)
+using TTrackWindow = TSystemControl<kTrackClass, TBS_HORZ>;
+KARV_STAND_IN(TKindTrack, TTrackWindow)
+
 std::string Property(const std::string& packed) {
   const uint32_t n = (uint32_t)packed.size();
   return std::string(reinterpret_cast<const char*>(&n), 4) + packed;
@@ -70,6 +121,9 @@ std::string Property(const std::string& packed) {
 struct Fixture {
   Fixture() {
     testing_support::TestApplication();
+    PublishLentFlags<TDBNavigator, TKindCombo, TKindEdit, TKindRadio, TKindPanel, TKindBitBtn, TKindScrollbar,
+                     TKindEmbed, TKindContainer, TKindGroupBox, TKindRadioGroup, TKindCheckGroup, TKindCheckBox,
+                     TKindTrack>();
     form.reset(new TForm(nullptr));
     form->SetBounds(10, 10, 400, 300);
     data = New<TSkinData>(form.get());
@@ -124,6 +178,10 @@ struct Fixture {
 TEST(SkinDiscovery, ControlsGetTheirClassesInTableOrder) {
   Fixture f;
   TPanel* panel = nullptr;
+  TRadioGroup* radios = nullptr;
+  TDBNavigator* navigator = nullptr;
+  TForm* inner = nullptr;
+  TRichEdit* rich = nullptr;
   // Made in this order; each control must get the class beside it, attached that way.
   struct Case {
     TControl* control;
@@ -155,7 +213,20 @@ TEST(SkinDiscovery, ControlsGetTheirClassesInTableOrder) {
       {f.Add<TButton>(199), "", "", "Tag 199 with DisableTag 99"},
       {f.Add<TButton>(55), "TSkinScrollbar", "recolour 0 hooked", "Tag 55 asks for scroll bars before the button row"},
       {f.Add<TLabel>(55), "", "", "the scroll-bar object takes only windowed controls"},
+      {radios = f.Add<TRadioGroup>(), "TSkinGroupBox", "recolour 1 hooked", "radio groups"},
+      {navigator = f.Add<TDBNavigator>(), "TSkinBox", "recolour 1", "the DB navigator by name"},
+      {inner = f.Add<TForm>(), "TSkinBox", "recolour 1", "a form inside the form"},
+      {rich = f.Add<TRichEdit>(), "TSkinScrollbar", "recolour 0 hooked", "rich edits"},
+      {f.Add<TDBRichEditEx>(), "TSkinScrollbar", "recolour 0 hooked", "rich edits of other libraries by name"},
+      {f.Add<TDBMemoEx>(), "TSkinScrollbar", "recolour 0 hooked", "memos of other libraries by name"},
+      {f.Add<TTreeListEx>(), "TSkinScrollbar", "recolour 0 hooked", "tree lists by name"},
+      {f.Add<TDBTreeListEx>(), "TSkinScrollbar", "recolour 0 hooked", "tree lists by name"},
+      {f.Add<TDBGridEx>(), "TSkinScrollbar", "recolour 0 hooked", "grids by name"},
   };
+  radios->SetItems({"one", "two"});
+  rich->Handle();  // a rich edit on a hidden form waits for the form to show before it has one
+  auto* innerButton = New<TButton>(inner);
+  innerButton->SetParent(inner);
   auto* glyphs = static_cast<TDBGlyphCheckBox*>(cases[7].control);
   glyphs->SetTransparentColor(0x123456);
   auto* bar = static_cast<TStatusBar*>(cases[18].control);
@@ -169,6 +240,12 @@ TEST(SkinDiscovery, ControlsGetTheirClassesInTableOrder) {
     EXPECT_EQ(f.KindOf(c.control), c.kind) << c.why;
     EXPECT_EQ(f.HowOf(c.control), c.how) << c.why;
   }
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(f.KindOf(radios->Button(i)), "TSkinRadioButton") << "each button of a radio group";
+    EXPECT_EQ(f.HowOf(radios->Button(i)), "recolour 0 hooked");
+  }
+  EXPECT_TRUE(navigator->flat) << "the DB navigator is made flat";
+  EXPECT_EQ(f.KindOf(innerButton), "TSkinButton") << "the controls of a form inside the form are walked";
   EXPECT_EQ(panel->Color(), f.data->Model().ButtonFace) << "panels are recoloured";
   EXPECT_TRUE(glyphs->UseCustomGlyphs()) << "kind 1: check-box glyphs";
   EXPECT_EQ(glyphs->TransparentColor(), 0xFF00FF) << "magenta is the glyphs' key";
@@ -207,6 +284,55 @@ TEST(SkinDiscovery, SwitchesAndTheClassMap) {
   EXPECT_EQ(f.KindOf(list), "TSkinTab") << "the tab kind";
   EXPECT_EQ(f.HowOf(list), "handle");
   EXPECT_EQ(f.KindOf(memo), "") << "a kind whose element is switched off makes nothing, and no class row runs";
+}
+
+TEST(SkinDiscovery, KindsOfTheClassMap) {
+  Fixture f;
+  // Each control has one child window that no walk reaches (its owner is not walked): only
+  // the kind can skin it. The child is a button with Tag 55, so it counts as having scroll
+  // bars, and the map names its class as a button for the container kind.
+  TComponent* holder = New<TComponent>(f.form.get());
+  struct Case {
+    TWinControl* control;
+    const char* kind;
+    const char* skin;
+    const char* how;
+    bool transparent;  // the control's "Transparent" is lent as true
+    const char* childSkin;
+  } cases[] = {
+      {f.Add<TKindCombo>(), "combobox", "TSkinComBox", "recolour 0 hooked", false, ""},
+      {f.Add<TKindEdit>(), "edit", "TSkinEdit", "handle", false, ""},
+      {f.Add<TKindRadio>(), "radiobutton", "TSkinRadioButton", "recolour 0 hooked", false, ""},
+      {f.Add<TKindPanel>(), "panel", "TSkinBox", "recolour 1", true, ""},
+      {f.Add<TKindTrack>(), "trackbar", "TSkinTrackBar", "recolour 0 hooked", true, ""},
+      {f.Add<TKindBitBtn>(), "bitbtn", "TSkinBitButton", "recolour 0 hooked", false, ""},
+      {f.Add<TKindScrollbar>(), "scrollbar", "TSkinScrollbar", "recolour 0 hooked", false, ""},
+      {f.Add<TKindEmbed>(), "embedscrollbar", "", "", false, "TSkinScrollbar"},
+      {f.Add<TKindContainer>(), "container", "", "", false, "TSkinButton"},
+      {f.Add<TKindGroupBox>(), "groupbox", "TSkinGroupBox", "recolour 1 hooked", false, ""},
+      {f.Add<TKindRadioGroup>(), "radiogroup", "TSkinGroupBox", "recolour 1 hooked", false, "TSkinRadioButton"},
+      {f.Add<TKindCheckGroup>(), "checkgroup", "TSkinGroupBox", "recolour 1 hooked", false, "TSkinCheckBox"},
+      {f.Add<TKindCheckBox>(), "checkbox", "TSkinCheckBox", "recolour 0 hooked", false, ""},
+  };
+  TStringList map = f.data->SkinClassMap();
+  map.Add("TButton=Button");
+  std::vector<TButton*> children;
+  for (const Case& c : cases) {
+    map.Add(c.control->ClassName() + "=" + c.kind);
+    auto* child = New<TButton>(holder);
+    child->SetParent(c.control);
+    child->SetTag(55);
+    children.push_back(child);
+  }
+  f.data->SetSkinClassMap(map);
+  f.skinner->SkinControls(f.form.get());
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    EXPECT_EQ(f.KindOf(c.control), c.skin) << c.kind;
+    EXPECT_EQ(f.HowOf(c.control), c.how) << c.kind;
+    EXPECT_EQ(dynamic_cast<TLentFlags*>(c.control)->transparent, c.transparent) << c.kind;
+    EXPECT_EQ(f.KindOf(children[i]), c.childSkin) << c.kind << ": its child";
+  }
 }
 
 TEST(SkinDiscovery, SpeedButtonsOfTheSpeedButtonKindAreSkinnedOnce) {
