@@ -189,27 +189,27 @@ TEST(SkinDiscovery, ControlsGetTheirClassesInTableOrder) {
     const char* how;
     const char* why;
   } cases[] = {
-      {f.Add<TPageControl>(), "TSkinTab", "handle", "row 1"},
-      {f.Add<TTabSet>(), "TSkinTab31", "recolour 0", "row 2: the tab set's window is subclassed"},
-      {f.Add<TTabbedNotebook>(), "TSkinTab", "handle", "row 3"},
-      {f.Add<TCheckBox>(), "TSkinCheckBox", "recolour 0 hooked", "row 5"},
-      {f.Add<TTrackBar>(), "TSkinTrackBar", "recolour 0 hooked", "row 6"},
-      {f.Add<TUpDown>(), "TSkinUpDown", "recolour 0 hooked", "row 7"},
-      {f.Add<TSpinButton>(), "TSkinUpDown", "recolour 0 hooked", "row 7"},
-      {f.Add<TDBGlyphCheckBox>(), "TSkinObjImage", "recolour 0", "row 10: glyphs handed over; no hook, no colour kept"},
-      {f.Add<TButton>(), "TSkinButton", "recolour 0 hooked", "row 25"},
-      {f.Add<TBitBtn>(), "TSkinBitButton", "recolour 0 hooked", "row 19"},
-      {f.Add<TEdit>(), "TSkinEdit", "handle", "row 26"},
-      {f.Add<TMemo>(), "TSkinScrollbar", "recolour 0 hooked", "row 23"},
-      {f.Add<TComboBox>(), "TSkinComBox", "recolour 0 hooked", "row 15"},
-      {f.Add<TListBox>(), "TSkinScrollbar", "recolour 0 hooked", "row 24"},
-      {f.Add<TListView>(), "TSkinListView", "recolour 0 hooked", "row 22"},
-      {panel = f.Add<TPanel>(), "TSkinBox", "recolour 1", "row 20: recoloured, no hook"},
-      {f.Add<TGroupBox>(), "TSkinGroupBox", "recolour 1 hooked", "row 11"},
-      {f.Add<TRadioButton>(), "TSkinRadioButton", "recolour 0 hooked", "row 12"},
-      {f.Add<TStatusBar>(), "TSkinStatusBar", "recolour 0 hooked", "row 13"},
-      {f.Add<TProgressBar>(), "TSkinProgress", "recolour 0 hooked", "row 14"},
-      {f.Add<TSpeedButton>(), "", "", "the default class map has no line for speed buttons: row 27"},
+      {f.Add<TPageControl>(), "TSkinTab", "handle", "tab controls"},
+      {f.Add<TTabSet>(), "TSkinTab31", "recolour 0", "the tab set by name: its window is subclassed"},
+      {f.Add<TTabbedNotebook>(), "TSkinTab", "handle", "the tabbed notebook by name"},
+      {f.Add<TCheckBox>(), "TSkinCheckBox", "recolour 0 hooked", "check boxes"},
+      {f.Add<TTrackBar>(), "TSkinTrackBar", "recolour 0 hooked", "track bars by name"},
+      {f.Add<TUpDown>(), "TSkinUpDown", "recolour 0 hooked", "up-down buttons by name"},
+      {f.Add<TSpinButton>(), "TSkinUpDown", "recolour 0 hooked", "spin buttons by name"},
+      {f.Add<TDBGlyphCheckBox>(), "TSkinObjImage", "recolour 0", "glyph check boxes by name: glyphs handed over; no hook, no colour kept"},
+      {f.Add<TButton>(), "TSkinButton", "recolour 0 hooked", "buttons"},
+      {f.Add<TBitBtn>(), "TSkinBitButton", "recolour 0 hooked", "bitmap buttons"},
+      {f.Add<TEdit>(), "TSkinEdit", "handle", "edits"},
+      {f.Add<TMemo>(), "TSkinScrollbar", "recolour 0 hooked", "memos"},
+      {f.Add<TComboBox>(), "TSkinComBox", "recolour 0 hooked", "combo boxes"},
+      {f.Add<TListBox>(), "TSkinScrollbar", "recolour 0 hooked", "list boxes have scroll bars"},
+      {f.Add<TListView>(), "TSkinListView", "recolour 0 hooked", "list views"},
+      {panel = f.Add<TPanel>(), "TSkinBox", "recolour 1", "panels: recoloured, no hook"},
+      {f.Add<TGroupBox>(), "TSkinGroupBox", "recolour 1 hooked", "group boxes"},
+      {f.Add<TRadioButton>(), "TSkinRadioButton", "recolour 0 hooked", "radio buttons"},
+      {f.Add<TStatusBar>(), "TSkinStatusBar", "recolour 0 hooked", "status bars"},
+      {f.Add<TProgressBar>(), "TSkinProgress", "recolour 0 hooked", "progress bars"},
+      {f.Add<TSpeedButton>(), "", "", "the default class map has no line for speed buttons, and no class row takes them"},
       {f.Add<TButton>(199), "", "", "Tag 199 with DisableTag 99"},
       {f.Add<TButton>(55), "TSkinScrollbar", "recolour 0 hooked", "Tag 55 asks for scroll bars before the button row"},
       {f.Add<TLabel>(55), "", "", "the scroll-bar object takes only windowed controls"},
@@ -249,7 +249,7 @@ TEST(SkinDiscovery, ControlsGetTheirClassesInTableOrder) {
   EXPECT_EQ(panel->Color(), f.data->Model().ButtonFace) << "panels are recoloured";
   EXPECT_TRUE(glyphs->UseCustomGlyphs()) << "kind 1: check-box glyphs";
   EXPECT_EQ(glyphs->TransparentColor(), 0xFF00FF) << "magenta is the glyphs' key";
-  EXPECT_FALSE(grip()) << "row 13 switches the size grip off";
+  EXPECT_FALSE(grip()) << "the status bar's size grip is switched off";
   EXPECT_EQ(f.KindOf(tabSet->Scroller()->Handle()), "TSkinUpDown") << "the tab set's scroller is skinned";
   EXPECT_EQ(f.KindOf(static_cast<TWinControl*>(cases[1].control)->Handle()), "TSkinTab31");
 
