@@ -175,7 +175,8 @@ void TSkinTab31::Paint(HDC dc, const RECT& r) {
   for (int i = std::max(GetOrdPropByName(control_, "FirstIndex"), 0); i < (int)names.size(); ++i) {
     const int frame = i == current ? 2 : 1;
     const int w = c.TextWidth(names[(size_t)i]) + 9;
-    // Tabs follow each other: once one does not fit, none after it is drawn either.
+    // As the tab set lays them out: once one does not fit, none after it is placed, so
+    // none is drawn; a narrower one drawn in its place would show a tab the set has not put there.
     if (x + w > limit || (scrollerWidth && x + scrollerWidth + w > limit)) break;
     const RECT t{x, 0, x + w, Height(r)};
     DrawNinePart(c.Handle(), t, tabImage_, false, tabs->Tile != 0, tabs->Trans != 0, frames, frame, tabs->Margins());

@@ -724,7 +724,7 @@ TEST_F(SkinnedForm, StatusBarShowsTheSkinsGripWhileTheBarHasItsOwn) {
   EXPECT_NE(corner().element, codedskin::kExtraImages) << "a bar without its grip shows no grip image";
 }
 
-TEST_F(SkinnedForm, TabSetLeavesItsScrollersWidthFree) {
+TEST_F(SkinnedForm, Mend_ATabSetDrawsOnlyTheTabsItPlacesItself) {
   // Tabs of one width w in a tab set 22 + 3w wide: with the scroller shown the set itself
   // lays out two of them (its 24-pixel scroller inside the end margin); a third would fit in
   // front of a 12-pixel one.
@@ -744,11 +744,21 @@ TEST_F(SkinnedForm, TabSetLeavesItsScrollersWidthFree) {
   ASSERT_EQ(t->TabAt(POINT{5 + 2 * w + 3, 12}), -1) << "the set places no third tab";
   auto* s = Skin<TSkinTab31>(t);
   TBitmap b;
-  skintest::Fill(b, width, 24, 0xFF0000);
-  s->Paint(b.Canvas().Handle(), RECT{0, 0, width, 24});
-  EXPECT_EQ(codedskin::Decode(skintest::Rgb(b, 5 + w + 3, 3)).element, codedskin::kTabs) << "the second tab";
-  EXPECT_NE(codedskin::Decode(skintest::Rgb(b, 5 + 2 * w + 3, 3)).element, codedskin::kTabs)
-      << "no third tab under the scroller";
+  auto tabAt = [&](int x) {
+    skintest::Fill(b, width, 24, 0xFF0000);
+    s->Paint(b.Canvas().Handle(), RECT{0, 0, width, 24});
+    return codedskin::Decode(skintest::Rgb(b, x, 3)).element == codedskin::kTabs;
+  };
+  EXPECT_TRUE(tabAt(5 + w + 3)) << "the second tab";
+  EXPECT_FALSE(tabAt(5 + 2 * w + 3)) << "no third tab under the scroller";
+
+  // A tab too wide for the room left ends the row, as it ends the set's own: a narrower tab
+  // after it, drawn in its place, would show a tab the set does not place there.
+  t->SetTabs({"Tab", "A tab far too wide to fit", "Tab"});
+  ASSERT_TRUE(t->Scroller()->Visible());
+  ASSERT_EQ(t->TabAt(POINT{5 + w + 3, 12}), -1) << "the set places nothing after the first tab";
+  EXPECT_TRUE(tabAt(5 + 3));
+  EXPECT_FALSE(tabAt(5 + w + 3)) << "the narrow third tab is not drawn where the wide second one was left out";
 }
 
 TEST_F(SkinnedForm, GroupBoxErasesItsFrameAndOneRingInside) {

@@ -335,7 +335,7 @@ TEST(SkinDiscovery, KindsOfTheClassMap) {
   }
 }
 
-TEST(SkinDiscovery, SpeedButtonsOfTheSpeedButtonKindAreSkinnedOnce) {
+TEST(SkinDiscovery, Mend_SpeedButtonsOfTheSpeedButtonKindAreSkinnedOnce) {
   Fixture f;
   TStringList map = f.data->SkinClassMap();
   map.Add("TSpeedButton=SpeedButton");
