@@ -74,17 +74,20 @@ void TSkinButton::AfterDefault(TMessage& m) {
       }
       return;
     }
-    case WM_LBUTTONUP:
+    case WM_LBUTTONUP: {
       if (!(mouseState_ & kPressed)) return;
       mouseState_ &= ~kPressed;
       InvalidateControl();
+      const std::weak_ptr<int> life = Life();
       Click();
+      if (life.expired()) return;
       // A press may end the system's leave tracking; the hover look must still end.
       if (IsWindow(handle_)) {
         TRACKMOUSEEVENT t{sizeof t, TME_LEAVE, handle_, 0};
         TrackMouseEvent(&t);
       }
       return;
+    }
     case WM_KEYDOWN:
     case WM_KEYUP:
       if (m.WParam != VK_SPACE) break;
@@ -298,7 +301,7 @@ bool TSkinSpeedButton::BeforeDefault(TMessage& m) {
     }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-      CallDefault(m);  // the control keeps its own down and click logic
+      if (!CallDefault(m)) return false;  // the control keeps its own down and click logic
       mouseState_ |= kPressed;
       PaintWindow(nullptr);
       return false;

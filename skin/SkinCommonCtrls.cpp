@@ -135,13 +135,13 @@ bool TSkinUpDown::BeforeDefault(TMessage& m) {
   switch (m.Msg) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-      CallDefault(m);
+      if (!CallDefault(m)) return false;
       mouseState_ |= kPressed;
       PaintWindow(nullptr);
       return false;
     case WM_LBUTTONUP:
       mouseState_ &= (uint8_t)~kPressed;
-      CallDefault(m);
+      if (!CallDefault(m)) return false;
       PaintWindow(nullptr);
       return false;
     case WM_PAINT:

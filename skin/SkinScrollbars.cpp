@@ -147,6 +147,7 @@ void TOverlayScrollbar::Press(TMessage& m) {
   if (mode_ == TControlBarMode::Control) RepaintBar();
   ReleaseCapture();
   HWND target = target_;
+  const std::weak_ptr<int> life = life_;
   switch (mode_) {
     case TControlBarMode::BuiltInVertical:
       SendMessageA(target, WM_NCLBUTTONDOWN, HTVSCROLL, MAKELPARAM(screen.x, screen.y));
@@ -159,6 +160,7 @@ void TOverlayScrollbar::Press(TMessage& m) {
       break;
   }
   // The system's scroll loop has ended.
+  if (life.expired()) return;
   tracking_ = false;
   ReleaseCapture();
   RepaintBar();

@@ -139,10 +139,7 @@ LRESULT TSkinControl::HandleProc(HWND, UINT msg, WPARAM wp, LPARAM lp) {
 
 void TSkinControl::SkinWndProc(TMessage& m) {
   if (active_) {
-    if (BeforeDefault(m)) {
-      CallDefault(m);
-      AfterDefault(m);
-    }
+    if (BeforeDefault(m) && CallDefault(m)) AfterDefault(m);
     return;
   }
   if (m.Msg == SKIN_ACTIVE) {
@@ -150,17 +147,19 @@ void TSkinControl::SkinWndProc(TMessage& m) {
     if (active_) InvalidateControl();
     return;
   }
-  CallDefault(m);
+  (void)CallDefault(m);
 }
 
-void TSkinControl::CallDefault(TMessage& m) {
+bool TSkinControl::CallDefault(TMessage& m) {
+  const std::weak_ptr<int> life = life_;
   if (savedWindowProc_) savedWindowProc_(m);
   else m.Result = subclass_.CallPrevious(m.Msg, m.WParam, m.LParam);
+  return !life.expired();
 }
 
 bool TSkinControl::BeforeDefault(TMessage& m) {
   if (m.Msg != WM_NCDESTROY) return true;
-  CallDefault(m);
+  if (!CallDefault(m)) return false;
   lifeState_ = kSkinDead;
   Restore();
   return false;

@@ -12,6 +12,7 @@
 #include <commctrl.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -73,7 +74,9 @@ class TSkinControl : public TComponent {
   // --- message path ---
   void SkinWndProc(TMessage& m);
   // The control's own handling of the message (its saved WindowProc or the old procedure).
-  void CallDefault(TMessage& m);
+  // False when this object is gone afterwards: the control's handling may run a message
+  // loop (a click's handler, the system's own mouse loop) in which the form is freed.
+  [[nodiscard]] bool CallDefault(TMessage& m);
   void InvalidateControl();
   // CM_MOUSELEAVE to another skin object's window.
   static void SendMouseLeave(TSkinControl* other);
@@ -130,6 +133,9 @@ class TSkinControl : public TComponent {
   const std::string& CaptionText() const { return caption_; }
 
  protected:
+  // Expires with this object; a copy taken before a call that may run a message loop tells
+  // afterwards whether the object is still there.
+  std::weak_ptr<int> Life() const { return life_; }
   // The skin's ButtonFace colour, or the system's without skin data.
   TColor FaceColour() const;
   void RefreshEnabled();
@@ -171,4 +177,5 @@ class TSkinControl : public TComponent {
 
  private:
   LRESULT HandleProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
+  std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };

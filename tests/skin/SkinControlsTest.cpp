@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/forms/Buttons.h"
@@ -29,6 +30,7 @@
 #include "skin/SkinForm.h"
 #include "skin/SkinScrollbars.h"
 #include "skin/SkinTabs.h"
+#include "tests/skin/FreedMemoryGuard.h"
 #include "tests/skin/SkinFixtures.h"
 #include "tests/support/ScreenShot.h"
 #include "tests/support/TestApplication.h"
@@ -455,6 +457,47 @@ TEST_F(SkinnedForm, ScrollBarsReallyScrollTheirControl) {
   SendMouseAt(POINT{now.left + ow / 2, now.top + 20}, {0, MOUSEEVENTF_LEFTUP});
   PumpFor(300);
   EXPECT_LT(GetScrollPos(h, SB_VERT), afterPage) << "the thumb drags";
+}
+
+namespace {
+TComponent* g_freeInLoop = nullptr;
+void CALLBACK FreeInLoop(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  TComponent::Free(std::exchange(g_freeInLoop, nullptr));
+}
+}  // namespace
+
+TEST_F(SkinnedForm, Mend_AControlFreedInsideItsScrollLoopOrItsClickIsLetGoCleanly) {
+  const long writes = skintest::WritesAfterFree();
+  // The system's scroll loop, entered through the overlay bar, dispatches a timer that frees
+  // the list box, its skin object and the bar.
+  auto* list = Make<TListBox>(20, 20, 160, 150);
+  auto* bars = New<TSkinScrollbar>(list);
+  bars->AttachScrollbars(list, data, skinner);
+  for (int i = 0; i < 100; ++i) list->Items().Add("Item " + std::to_string(i));
+  HWND h = list->Handle();
+  Settle(h);
+  ASSERT_TRUE(bars->VertBar()->BarVisible());
+  HWND overlay = bars->VertBar()->HandleIfAllocated();
+  RECT o{};
+  GetWindowRect(overlay, &o);
+  g_freeInLoop = list;
+  SetTimer(nullptr, 0, 100, FreeInLoop);
+  SendMessageA(overlay, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM((o.right - o.left) / 2, o.bottom - o.top - 5));
+  EXPECT_EQ(g_freeInLoop, nullptr) << "freed inside the loop";
+  EXPECT_FALSE(IsWindow(h));
+  EXPECT_EQ(skintest::WritesAfterFree(), writes) << "nothing written into the freed bar";
+
+  // A speed button whose click frees it.
+  auto* b = New<TSpeedButton>(form.get());
+  b->SetParent(form.get());
+  b->SetBounds(20, 20, 90, 26);
+  b->OnClick = TNotifyEvent([](TObject* sender) { TComponent::Free(static_cast<TComponent*>(sender)); });
+  New<TSkinSpeedButton>(b)->AttachGraphic(b, data, skinner, &skinner->ControlCanvas());
+  b->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  b->Perform(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  PumpFor(50);
+  EXPECT_EQ(skintest::WritesAfterFree(), writes) << "nothing written into the freed speed button's skin";
 }
 
 TEST_F(SkinnedForm, BothBarsFillTheCornerAndListViewsGetTheirHeader) {
