@@ -7,11 +7,12 @@
 
 #include "platform/graphics/Bitmap.h"
 
-void SkinGrayBitmap(TBitmap& b) {
+void SkinGrayBitmap(TBitmap& b, int keep) {
   b.SetPixelFormat(TPixelFormat::pf24bit);
   for (int y = 0; y < b.Height(); ++y) {
     uint8_t* p = b.ScanLine(y);
     for (int x = 0; x < b.Width(); ++x, p += 3) {
+      if (keep >= 0 && (p[2] << 16 | p[1] << 8 | p[0]) == keep) continue;
       uint8_t g = (uint8_t)((p[0] + p[1] + p[2]) / 3);
       p[0] = p[1] = p[2] = g;
     }

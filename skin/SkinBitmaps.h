@@ -5,8 +5,9 @@
 
 class TBitmap;
 
-// Every pixel becomes (blue + green + red) div 3 in all three components.
-void SkinGrayBitmap(TBitmap& b);
+// Every pixel becomes (blue + green + red) div 3 in all three components, except those of
+// the colour `keep` (0xRRGGBB), when one is given: a transparent key must stay the key.
+void SkinGrayBitmap(TBitmap& b, int keep = -1);
 // Mirrors left to right. With a frame count, each of that many equal side-by-side frames is
 // mirrored in its own place, so frame k stays frame k; columns past the last whole frame
 // stay as they are.

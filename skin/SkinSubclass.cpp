@@ -355,7 +355,8 @@ void TSkinControl::DrawGlyph(TCanvas& canvas, const RECT& r, int glyphCount, int
   if (w <= 0) return;
   TBitmap one(w, h);
   BitBlt(one.Canvas().Handle(), 0, 0, w, h, bitmap.Canvas().Handle(), (index - 1) * w, 0, SRCCOPY);
-  if (glyph == 2) SkinGrayBitmap(one);  // the disabled look, whichever glyph the strip gives
+  // The disabled look, whichever glyph the strip gives; its transparent parts stay so.
+  if (glyph == 2) SkinGrayBitmap(one, (int)kSkinKeyColour);
   RECT at{r.left, r.top, r.left + w, r.top + h};
   TransparentCopy(canvas.Handle(), at, one);
 }

@@ -186,3 +186,19 @@ TEST(SkinControl, TheDisabledGlyphIsGreyWhateverTheStripHolds) {
     EXPECT_EQ(skintest::Rgb(target, 1, 1), 0xFFFFFFu) << "drawn at the rectangle's corner";
   }
 }
+
+TEST(SkinControl, Mend_TheGreyGlyphKeepsItsTransparentBackground) {
+  testing_support::TestApplication();
+  // Two 4 x 4 glyphs on magenta, each with one red pixel at (1, 1).
+  TBitmap strip;
+  skintest::Fill(strip, 8, 4, 0xFF00FF);
+  for (int x : {1, 5}) {
+    uint8_t* p = strip.ScanLine(1) + x * 3;
+    p[0] = 0, p[1] = 0, p[2] = 0x90;
+  }
+  TBitmap target;
+  skintest::Fill(target, 8, 8, 0xFFFFFF);
+  TSkinControl::DrawGlyph(target.Canvas(), RECT{2, 2, 8, 8}, 2, 2, strip);
+  EXPECT_EQ(skintest::Rgb(target, 3, 3), 0x303030u) << "the glyph is grey";
+  EXPECT_EQ(skintest::Rgb(target, 4, 4), 0xFFFFFFu) << "its background stays see-through";
+}
