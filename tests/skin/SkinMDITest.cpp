@@ -8,19 +8,24 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/forms/ActnList.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Menus.h"
+#include "platform/rtl/SysUtils.h"
 #include "skin/SkinData.h"
 #include "skin/SkinForm.h"
 #include "skin/SkinManager.h"
+#include "skin/SkinNCObjects.h"
 #include "skin/SkinObjects.h"
 #include "skin/SkinSubclass.h"
 #include "tests/support/ScreenShot.h"
 #include "tests/support/TestApplication.h"
 #include "tests/support/TestSupport.h"
 #include "tests/skin/FreedMemoryGuard.h"
+#include "tests/skin/SkinFixtures.h"
 #include "tests/skin/SkinScreen.h"
 #include "tools/skinpack/CodedColours.h"
 
@@ -426,6 +431,45 @@ TEST(SkinMDI, ANewSkinRedrawsTheFrameWithItsMaximisedChild) {
   std::string shots = std::string(KARV_SKINS_DIR) + "/../screenshots";
   CreateDirectoryA(shots.c_str(), nullptr);
   EXPECT_TRUE(testing_support::SaveScreenRect(shot, shots + "/mdi-maximised-child-builtin.png"));
+  EXPECT_TRUE(skintest::ApplySkinFile(s, "coded.skin"));
+}
+
+namespace {
+// The ini text with one key of one section set to `value`.
+std::string WithKey(std::string ini, const std::string& section, const std::string& key, const std::string& value) {
+  const size_t at = ini.find(key + "=", ini.find("[" + section + "]"));
+  return ini.replace(at, ini.find('\r', at) - at, key + "=" + value);
+}
+}  // namespace
+
+TEST(SkinMDI, Mend_MarginsNearIntMaxLeaveTheBarAndTheMenuItemsLaidOutSanely) {
+  Frame f;
+  ASSERT_TRUE(f.WaitSkinned());
+  TSkinForm* s = f.Skinner();
+  const auto& buttons = s->MenuBar()->Buttons();
+  RedrawWindow(f.Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+  ASSERT_TRUE(PumpUntil([&] { return !IsRectEmpty(&buttons[0]->Rect); }, 3000));
+  const int codedStart = buttons[0]->Rect.left;  // the coded bar's left margin is 2: start at 6
+  std::vector<skinart::File> files = skinart::MakeSkin(skinart::Theme::Coded);
+  std::string ini = files[0].bytes;
+  for (const char* key : {"TileLeftMenu", "TileRightMenu", "TextShift", "TXTBackleft", "TXTBackRight"})
+    ini = WithKey(ini, "Personality", key, "2147483647");
+  ini = WithKey(ini, "MenuItem", "LeftWidth", "2147483647");
+  std::vector<std::pair<std::string, std::string>> members;
+  for (size_t i = 1; i < files.size(); ++i) members.emplace_back(files[i].name, files[i].bytes);
+  testing_support::TempDir dir;
+  const std::string path = dir.File("wide.skin");
+  sys::WriteFileBytes(path, skintest::Pack(ini, members));
+  Data().SetSkinFile(path);
+  ASSERT_FALSE(Data().NoSkin());
+  RedrawWindow(f.Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+  // A margin wider than the bar starts the buttons 12 pixels in.
+  EXPECT_TRUE(PumpUntil([&] { return s->MenuBar() && s->MenuBar()->Buttons()[0]->Rect.left == codedStart + 6; }, 3000))
+      << s->MenuBar()->Buttons()[0]->Rect.left;
+  MEASUREITEMSTRUCT mi{};
+  mi.CtlType = ODT_MENU;
+  ASSERT_TRUE(SkinMeasureMenuItem(&Data(), nullptr, mi));
+  EXPECT_LT(mi.itemWidth, 5000u) << "a separator of the wide strip";
   EXPECT_TRUE(skintest::ApplySkinFile(s, "coded.skin"));
 }
 
