@@ -105,7 +105,7 @@ constexpr PlainElement kPlainElements[] = {
 class ModelLoader {
  public:
   ModelLoader(TSkinModel& m, const TSkinReader& r, const TQuickIni& i) : m_(m), reader_(r), ini_(i) {}
-  // False when the skin's pictures went beyond the budget.
+  // False when the skin's pictures went beyond the budget or it brings too many caption buttons.
   bool Run();
 
  private:
@@ -279,6 +279,10 @@ void ModelLoader::ReadCaptionButtons() {
     if (up == "BUTTONS" || up == "BUTTON.RADIO" || up == "BUTTON.CHECKBOX" || up == "BUTTON") continue;
     if (up.rfind("BUTTON", 0) != 0) continue;
     if (Int(up, "Action", 0) == -1 && Int(up, "Visibility", -1) != 0) continue;
+    if (kept.size() == kMaxSkinCaptionButtons) {
+      overBudget_ = true;
+      return;
+    }
     kept.push_back(up);
   }
   for (const std::string& s : kept) {

@@ -156,6 +156,8 @@ TEST(SkinData, Mend_AHostileSkinFileIsRefusedAsOldFormatAndTheSkinHeldStays) {
   const std::string big = skintest::Bmp(1024, 1024, 0x336699);  // a million pixels
   std::string manyKeys = "[Personality]\r\nLeft=big.bmp\r\nRight=big.bmp\r\nTop=big.bmp\r\n";
   std::string hugeIni = "[TitlebarSkin]\r\nSkinName=Huge\r\n" + std::string(kMaxSkinIniBytes, ';');
+  std::string manyButtons = "[TitlebarSkin]\r\nSkinName=Buttons\r\n";
+  for (int i = 0; i < 8000; ++i) manyButtons += "[BUTTON" + std::to_string(i) + "]\r\nAction=0\r\n";
   struct Case {
     const char* what;
     std::string packed;
@@ -163,6 +165,7 @@ TEST(SkinData, Mend_AHostileSkinFileIsRefusedAsOldFormatAndTheSkinHeldStays) {
       {"a run-length picture of 8192 x 8192", skintest::Pack("[Personality]\r\nLeft=bomb.bmp\r\n", {{"bomb.bmp", RleBomb()}})},
       {"one picture named by three keys, beyond the budget together", skintest::Pack(manyKeys, {{"big.bmp", big}})},
       {"an ini text above its bound", skintest::Pack(hugeIni)},
+      {"more caption buttons than a title bar holds", skintest::Pack(manyButtons)},
   };
   ScriptedDialogs dialogs;
   seams::ScopedSeam<seams::IDialogs> seam(&dialogs);
