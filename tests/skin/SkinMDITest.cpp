@@ -805,6 +805,8 @@ void CALLBACK DriveMenu(HWND, UINT, UINT_PTR id, DWORD) {
   }
 }
 
+void CALLBACK EndAnyMenu(HWND, UINT, UINT_PTR, DWORD) { EndMenu(); }
+
 void KeyPress(WORD vk) {
   keybd_event((BYTE)vk, 0, 0, 0);
   keybd_event((BYTE)vk, 0, KEYEVENTF_KEYUP, 0);
@@ -845,6 +847,16 @@ TEST(SkinMDI, TheLiveMenuHookSelectsTheFirstItemAndMovesByMouseAndByArrowsRightT
   // Left to right, the left arrow on File goes to the last button, Help, which has no menu.
   seen = Drive(f, [] { KeyPress(VK_LEFT); });
   EXPECT_EQ(seen.size(), 1u) << "Help only posts its command";
+  // Alt closes the menu and ends tracking, so the system's menu-bar mode that the Alt key
+  // then asks for (SC_KEYMENU without a key) is not entered over the skinned bar.
+  seen = Drive(f, [] { KeyPress(VK_MENU); });
+  EXPECT_EQ(seen.size(), 1u);
+  EXPECT_LE(g_live.ticks, 100) << "closed by Alt, not by the probe";
+  EXPECT_FALSE(s->MenuTracking());
+  UINT_PTR guard = SetTimer(nullptr, 0, 500, EndAnyMenu);  // should a menu loop start
+  PumpFor(200);
+  EXPECT_EQ(SendMessageA(f.Handle(), WM_SYSCOMMAND, SC_KEYMENU, 0), 1) << "swallowed";
+  KillTimer(nullptr, guard);
   // Right to left, the same key means right: Window's menu opens.
   HWND h = f.Handle();
   ASSERT_TRUE(ReskinRightToLeft(f, true));
