@@ -669,6 +669,21 @@ TEST(SkinMDI, Mend_AMenuTheBarTookOffGoesWithItsWindowAndOneTheProgramReplacedSt
   EXPECT_FALSE(IsMenu(second));
   EXPECT_TRUE(IsMenu(first));
   DestroyMenu(first);
+
+  // The same for menus an MDI frame's client puts on the frame.
+  Frame f;
+  ASSERT_TRUE(f.WaitSkinned());
+  HMENU third = make(), fourth = make();
+  for (HMENU next : {third, fourth, third}) {
+    SendMessageA(f.form->ClientHandle(), WM_MDISETMENU, (WPARAM)next, 0);
+    EXPECT_EQ(f.Skinner()->WindowMenuHandle(), next);
+    EXPECT_EQ(GetMenu(f.Handle()), nullptr);
+    EXPECT_TRUE(IsMenu(third) && IsMenu(fourth));
+  }
+  f.form.reset();
+  EXPECT_FALSE(IsMenu(third)) << "the menu on the frame went with it";
+  EXPECT_TRUE(IsMenu(fourth));
+  DestroyMenu(fourth);
 }
 
 namespace {
@@ -748,29 +763,52 @@ TEST(SkinMDI, Mend_AFormFreedWhileItsBarMenuOrSystemMenuIsOpenIsLetGoCleanly) {
   EXPECT_EQ(g_probe.first, next.file->Handle());
 }
 
-TEST(SkinMDI, OpeningABarMenuRunsItsItemsClickAndUnskinningGivesBackTheMenuTypesItChanged) {
-  MenuForm f;
-  ASSERT_TRUE(WaitSkinned(f.form));
-  ASSERT_FALSE(Data().Has(skMenuItem)) << "the bar's menus are owner-drawn by the bar alone";
-  bool clicked = false;
-  f.file->OnClick = TNotifyEvent([&](TObject*) { clicked = true; });
+namespace {
+// Opens the form's first bar menu and closes it again once it shows.
+void OpenAndCloseFileMenu(MenuForm& f) {
   const RECT r = SkinnerOf(f.form)->MenuBar()->Buttons()[0]->Rect;
   g_probe = {};
   UINT_PTR timer = SetTimer(nullptr, 0, 50, ProbeMenu);
   SendMessageA(f.handle, WM_NCLBUTTONDOWN, HTMENU, Lp(ScreenOf(f.handle, r.left + 3, r.top + 3)));
   KillTimer(nullptr, timer);
+}
+
+bool OwnerDrawn(HMENU menu, UINT position) {
+  MENUITEMINFOA mi{sizeof mi};
+  mi.fMask = MIIM_FTYPE;
+  return GetMenuItemInfoA(menu, position, TRUE, &mi) && (mi.fType & MFT_OWNERDRAW);
+}
+}  // namespace
+
+TEST(SkinMDI, OpeningABarMenuRunsItsItemsClick) {
+  MenuForm f;
+  ASSERT_TRUE(WaitSkinned(f.form));
+  bool clicked = false;
+  f.file->OnClick = TNotifyEvent([&](TObject*) { clicked = true; });
+  OpenAndCloseFileMenu(f);
   EXPECT_EQ(g_probe.first, f.file->Handle());
   EXPECT_TRUE(g_probe.skinned);
   EXPECT_TRUE(PumpUntil([&] { return clicked; }, 2000)) << "File's OnClick, as its menu opened";
-  auto ownerDrawn = [&] {
-    MENUITEMINFOA mi{sizeof mi};
-    mi.fMask = MIIM_FTYPE;
-    return GetMenuItemInfoA(f.file->Handle(), 0, TRUE, &mi) && (mi.fType & MFT_OWNERDRAW);
-  };
-  EXPECT_TRUE(ownerDrawn()) << "drawn by the skin while it is open";
+}
+
+TEST(SkinMDI, Mend_UnskinningGivesBackExactlyTheMenuTypesItChanged) {
+  MenuForm f;
+  ASSERT_TRUE(WaitSkinned(f.form));
+  ASSERT_FALSE(Data().Has(skMenuItem)) << "the bar's menus are owner-drawn by the bar alone";
+  // The program draws a second item itself, from before the skin touched the menu.
+  Item(f.form, f.file, "&Own");
+  const HMENU file = f.file->Handle();
+  MENUITEMINFOA own{sizeof own};
+  own.fMask = MIIM_FTYPE;
+  own.fType = MFT_OWNERDRAW;
+  ASSERT_TRUE(SetMenuItemInfoA(file, 1, TRUE, &own));
+  OpenAndCloseFileMenu(f);
+  EXPECT_EQ(g_probe.first, file);
+  EXPECT_TRUE(OwnerDrawn(file, 0)) << "Open, drawn by the skin while it is open";
   Data().SetActive(false);
   ASSERT_TRUE(PumpUntil([&] { return !SkinnerOf(f.form); }, 3000));
-  EXPECT_FALSE(ownerDrawn()) << "the unskinned form draws Open as the system does";
+  EXPECT_FALSE(OwnerDrawn(file, 0)) << "the unskinned form draws Open as the system does";
+  EXPECT_TRUE(OwnerDrawn(file, 1)) << "the program's own item stays its own";
   Data().SetActive(true);
   ASSERT_TRUE(WaitSkinned(f.form));
 }
