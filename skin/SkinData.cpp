@@ -3,9 +3,9 @@
 
 #include <type_traits>
 
-#include "platform/rtl/Exception.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TimingMarks.h"
+#include "skin/SkinLzh.h"
 #include "skin/SkinManagerLink.h"
 #include "skin/SkinReader.h"
 
@@ -37,12 +37,17 @@ void TSkinData::SetSkinFile(const std::string& fileName) {
   noSkin_ = true;
   skinFile_ = fileName;
   if (fileName.empty() || !sys::FileExists(fileName)) return;
+  // A file larger than any skin the coder can unpack is not read into memory at all.
+  WIN32_FILE_ATTRIBUTE_DATA info{};
+  if (GetFileAttributesExA(fileName.c_str(), GetFileExInfoStandard, &info) &&
+      (info.nFileSizeHigh != 0 || info.nFileSizeLow > lzh::kMaxPacked)) {
+    ShowOldSkinFormat();
+    return;
+  }
   std::string bytes;
   try {
     bytes = sys::ReadFileBytes(fileName);
-  } catch (const Exception&) {
-    return;
-  } catch (const std::exception&) {  // too large to hold
+  } catch (const std::exception&) {  // unreadable, or too large to hold
     ShowOldSkinFormat();
     return;
   }

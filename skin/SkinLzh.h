@@ -45,6 +45,11 @@ struct Tree {
 // Declared unpacked sizes above this are refused before anything is allocated. The built-in
 // skin needs 240830 bytes; a skin's pictures are bounded far below this by the loader.
 constexpr uint32_t kMaxUnpacked = 8u << 20;
+// The longest coded form of kMaxUnpacked bytes. The counts stay below kRebuildLimit with
+// every leaf at least 1, so no symbol's code is longer than 21 bits (a Huffman tree that
+// deep needs a total of Fibonacci(24)); a literal byte thus costs at most 3 bytes, a match
+// of 3 or more bytes at most 21 + 14 bits.
+constexpr uint32_t kMaxPacked = 4 + 3 * kMaxUnpacked + 1;
 
 }  // namespace lzh
 

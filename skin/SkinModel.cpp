@@ -105,7 +105,7 @@ constexpr PlainElement kPlainElements[] = {
 class ModelLoader {
  public:
   ModelLoader(TSkinModel& m, const TSkinReader& r, const TQuickIni& i) : m_(m), reader_(r), ini_(i) {}
-  // False when the skin's pictures went beyond the budget.
+  // False when the skin's pictures went beyond the budget or it brings too many caption buttons.
   bool Run();
 
  private:
@@ -113,6 +113,9 @@ class ModelLoader {
     return ini_.ReadString(s, k, d);
   }
   int Int(const std::string& s, const std::string& k, int d) const { return ini_.ReadInteger(s, k, d); }
+  // A margin or text offset: sums of them lay out bars, items and captions, so one near
+  // INT_MAX would overflow there; no window is wider than this.
+  int Margin(const std::string& s, const std::string& k, int d) const { return std::clamp(Int(s, k, d), 0, 4096); }
   TColor ColourText(const std::string& s, const std::string& k) const {
     return ReadSkinColourText(Str(s, k), m_.ButtonText);
   }
@@ -187,10 +190,10 @@ void ModelLoader::ReadBitmap(const std::string& section, const std::string& key,
 }
 
 void ModelLoader::ReadMargins(TDataSkinObject& o, const std::string& s) const {
-  o.LeftWidth = Int(s, "LeftWidth", 0);
-  o.RightWidth = Int(s, "RightWidth", 0);
-  o.TopHeight = Int(s, "TopHeight", 0);
-  o.BottomHeight = Int(s, "BottomHeight", 0);
+  o.LeftWidth = Margin(s, "LeftWidth", 0);
+  o.RightWidth = Margin(s, "RightWidth", 0);
+  o.TopHeight = Margin(s, "TopHeight", 0);
+  o.BottomHeight = Margin(s, "BottomHeight", 0);
 }
 
 void ModelLoader::ReadColours(TDataSkinObject& o, const std::string& s) const {
@@ -227,13 +230,13 @@ void ModelLoader::ReadBorders() {
   for (TDataSkinBorder* b : {m_.Left.get(), m_.Right.get(), m_.Top.get(), m_.Bottom.get()}) {
     const std::string& n = b->Name;
     if (b == m_.Left.get() || b == m_.Right.get()) {
-      b->TopHeight = Int(p, n + "TopHeight", 0);
-      b->BottomHeight = Int(p, n + "BotHeight", 0);
+      b->TopHeight = Margin(p, n + "TopHeight", 0);
+      b->BottomHeight = Margin(p, n + "BotHeight", 0);
       b->LeftWidth = b->RightWidth = 0;
     } else {
       b->TopHeight = b->BottomHeight = 0;
-      b->LeftWidth = Int(p, n + "TopHeight", 0);
-      b->RightWidth = Int(p, n + "BotHeight", 0);
+      b->LeftWidth = Margin(p, n + "TopHeight", 0);
+      b->RightWidth = Margin(p, n + "BotHeight", 0);
     }
     b->FrameCount = std::max(1, Int(p, n + "Frame", 1));
     b->Tile = Int(p, n + "Stretch", 1);
@@ -276,6 +279,10 @@ void ModelLoader::ReadCaptionButtons() {
     if (up == "BUTTONS" || up == "BUTTON.RADIO" || up == "BUTTON.CHECKBOX" || up == "BUTTON") continue;
     if (up.rfind("BUTTON", 0) != 0) continue;
     if (Int(up, "Action", 0) == -1 && Int(up, "Visibility", -1) != 0) continue;
+    if (kept.size() == kMaxSkinCaptionButtons) {
+      overBudget_ = true;
+      return;
+    }
     kept.push_back(up);
   }
   for (const std::string& s : kept) {
@@ -335,14 +342,14 @@ void ModelLoader::ReadTitle() {
   const std::string p = "Personality";
   TDataSkinTitle& t = *m_.Title;
   ReadBitmap(p, "TextBack", t.Bitmap);
-  t.LeftWidth = Int(p, "TextShift", 0);
-  t.TopHeight = Int(p, "TextShiftVert", 0);
-  t.RightWidth = Int(p, "TextRightClip", 0);
+  t.LeftWidth = Margin(p, "TextShift", 0);
+  t.TopHeight = Margin(p, "TextShiftVert", 0);
+  t.RightWidth = Margin(p, "TextRightClip", 0);
   t.BottomHeight = 0;
   t.TextAlignment = Int(p, "TextAlignment", 0);
   t.Textbackground = Int(p, "Textbackground", 0);
-  t.TXTBackleft = Int(p, "TXTBackleft", 0);
-  t.TXTBackRight = Int(p, "TXTBackRight", 0);
+  t.TXTBackleft = Margin(p, "TXTBackleft", 0);
+  t.TXTBackRight = Margin(p, "TXTBackRight", 0);
   t.FontHeight = Int("Fonts", "FontHeight", 14);
   auto rgb = [&](const std::string& name, TColor& field) {
     int r = Int(p, name + "R", -1), g = Int(p, name + "G", -1), b = Int(p, name + "B", -1);
@@ -376,8 +383,8 @@ void ModelLoader::ReadMenuBar() {
   ReadBitmap(p, "menuBar", o.Bitmap);
   o.TopHeight = o.BottomHeight = 0;
   o.Tile = Int(p, "TileMenu", 0);
-  o.LeftWidth = Int(p, "TileLeftMenu", 1);
-  o.RightWidth = Int(p, "TileRightMenu", 1);
+  o.LeftWidth = Margin(p, "TileLeftMenu", 1);
+  o.RightWidth = Margin(p, "TileRightMenu", 1);
 }
 
 void ModelLoader::ReadGroupBox() {

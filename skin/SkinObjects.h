@@ -119,15 +119,19 @@ class TQuickIni;
 constexpr long long kSkinPixelBudget = 2LL << 20;
 // The largest ini text a skin may bring.
 constexpr size_t kMaxSkinIniBytes = 1u << 20;
+// The most caption buttons ([BUTTONn] sections) a skin may bring; each is a window part.
+constexpr size_t kMaxSkinCaptionButtons = 64;
 
 // Builds the model from an unpacked archive and its ini, in the loader's order: borders,
 // colours, caption buttons, buttons, title, the elements, fixed frame counts and the derived
 // combo-box images. Each member is decoded once. False when the pictures go beyond the
-// budget (the model then holds part of the skin and is to be thrown away).
+// budget or the caption buttons beyond their bound (the model then holds part of the skin
+// and is to be thrown away).
 bool LoadSkinModel(TSkinModel& model, const TSkinReader& reader, const TQuickIni& ini);
 // The same from a packed skin, with the first member whose name holds ".ini" as the ini.
 // False (the model untouched) when the skin cannot be used: the reader refuses it, its ini
-// or its pictures are too large, or memory runs out; each shows the format message.
+// or its pictures are too large, it brings too many caption buttons, or memory runs out;
+// each shows the format message.
 bool LoadSkinModel(TSkinModel& model, std::string_view packed);
 
 // A colour text: runs of decimal digits fill red, green and blue in order; the number that

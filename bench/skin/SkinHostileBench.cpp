@@ -1,8 +1,9 @@
 // bench_skin_hostile: the peak memory of loading hostile skins, as SkinFile brings them: each
-// input of the skin fuzz corpora (fuzz/corpus) is made into a packed skin and loaded into a
-// skin model. Printed: the process's peak working set above the peak after the built-in skin
+// input of the skin fuzz corpora (fuzz/corpus) is made into a packed skin, loaded into a skin
+// model, then written to a file and set as a skin data's SkinFile, the way a user's file
+// comes in. Printed: the process's peak working set above the peak after the built-in skin
 // was loaded once, which bounds what any one input took. Target: under 64 MB for inputs of
-// at most 1 MB.
+// at most 1 MB; the bench ends with status 1 when it is missed.
 #include <windows.h>
 
 #include <psapi.h>
@@ -13,6 +14,7 @@
 
 #include "platform/rtl/Seams.h"
 #include "platform/rtl/SysUtils.h"
+#include "skin/SkinData.h"
 #include "skin/SkinObjects.h"
 #include "tools/skinpack/SkinPacker.h"
 
@@ -70,16 +72,26 @@ int main() {
       {"quick_ini", [](const std::string& in, const std::string&) { return PackSkin(in); }},
       {"bmp", [](const std::string& in, const std::string& keys) { return PackSkin(keys, {{"x.bmp", in}}); }},
   };
+  char tempDir[MAX_PATH]{};
+  GetTempPathA(MAX_PATH, tempDir);
+  const std::string skinFile = std::string(tempDir) + "karv-hostile-bench.skin";
+  // Reading is the same for every form type; a dialog's data applies nothing to the desktop.
+  TSkinData data(nullptr);
+  data.SetSkinFormtype(TSkinFormType::sfDialog);
   double worst = 0;
-  size_t largest = 0;
-  int inputs = 0, loaded = 0;
+  size_t largest = 0, largestInput = 0;
+  int inputs = 0, loaded = 0, loadedFromFile = 0;
   for (const Kind& k : kinds) {
     for (const std::string& file : FilesIn(corpus + "\\" + k.dir)) {
       const std::string input = sys::ReadFileBytes(file);
       const std::string packed = k.make(input, fourKeys);
       largest = std::max(largest, packed.size());
+      largestInput = std::max(largestInput, input.size());
       TSkinModel model;
       loaded += LoadSkinModel(model, packed);
+      sys::WriteFileBytes(skinFile, packed);
+      data.SetSkinFile(skinFile);
+      loadedFromFile += !data.NoSkin();
       ++inputs;
       const double above = PeakMB() - baseline;
       std::printf("%-48s %8zu bytes packed, peak so far %6.1f MB above the baseline\n",
@@ -87,9 +99,11 @@ int main() {
       worst = std::max(worst, above);
     }
   }
-  std::printf("%d inputs (largest %zu bytes packed), %d loaded, %d refused with the format message\n", inputs, largest,
-              loaded, dialogs.refused);
+  DeleteFileA(skinFile.c_str());
+  std::printf("%d inputs (largest %zu bytes, %zu packed), %d loaded as a model, %d as a skin file, %d refusals shown\n",
+              inputs, largestInput, largest, loaded, loadedFromFile, dialogs.refused);
   std::printf("peak working set above the baseline: %.1f MB (baseline %.1f MB)\n", worst, baseline);
-  std::printf("target under 64 MB: %s\n", worst < 64 ? "met" : "NOT met");
-  return 0;
+  const bool met = worst < 64;
+  std::printf("target under 64 MB for inputs of at most 1 MB: %s\n", met ? "met" : "NOT met");
+  return met ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/SysUtils.h"
 #include "skin/SkinData.h"
+#include "skin/SkinLzh.h"
 #include "skin/SkinNCObjects.h"
 #include "skin/SkinStore.h"
 #include "tests/skin/SkinFixtures.h"
@@ -156,6 +157,8 @@ TEST(SkinData, Mend_AHostileSkinFileIsRefusedAsOldFormatAndTheSkinHeldStays) {
   const std::string big = skintest::Bmp(1024, 1024, 0x336699);  // a million pixels
   std::string manyKeys = "[Personality]\r\nLeft=big.bmp\r\nRight=big.bmp\r\nTop=big.bmp\r\n";
   std::string hugeIni = "[TitlebarSkin]\r\nSkinName=Huge\r\n" + std::string(kMaxSkinIniBytes, ';');
+  std::string manyButtons = "[TitlebarSkin]\r\nSkinName=Buttons\r\n";
+  for (int i = 0; i < 8000; ++i) manyButtons += "[BUTTON" + std::to_string(i) + "]\r\nAction=0\r\n";
   struct Case {
     const char* what;
     std::string packed;
@@ -163,6 +166,7 @@ TEST(SkinData, Mend_AHostileSkinFileIsRefusedAsOldFormatAndTheSkinHeldStays) {
       {"a run-length picture of 8192 x 8192", skintest::Pack("[Personality]\r\nLeft=bomb.bmp\r\n", {{"bomb.bmp", RleBomb()}})},
       {"one picture named by three keys, beyond the budget together", skintest::Pack(manyKeys, {{"big.bmp", big}})},
       {"an ini text above its bound", skintest::Pack(hugeIni)},
+      {"more caption buttons than a title bar holds", skintest::Pack(manyButtons)},
   };
   ScriptedDialogs dialogs;
   seams::ScopedSeam<seams::IDialogs> seam(&dialogs);
@@ -188,6 +192,37 @@ TEST(SkinData, Mend_AHostileSkinFileIsRefusedAsOldFormatAndTheSkinHeldStays) {
   EXPECT_TRUE(dialogs.calls.empty());
   EXPECT_EQ(m.Left->Bitmap.Width(), 1024);
   EXPECT_EQ(m.Right->Bitmap.Height(), 1024);
+}
+
+TEST(SkinData, Mend_ASkinFileThatCannotBeReadOrIsLargerThanAnySkinIsRefusedAsOldFormat) {
+  ScriptedDialogs dialogs;
+  seams::ScopedSeam<seams::IDialogs> seam(&dialogs);
+  TempDir dir;
+  // A good skin at the front of each file: only the refusal keeps it from loading.
+  const std::string path = dir.File("other.skin");
+  sys::WriteFileBytes(path, skintest::BuildSkin("builtin.skin"));
+  auto expectRefused = [&](const char* what) {
+    TSkinData d(nullptr);
+    ASSERT_TRUE(d.ReadSkinPack(Property(skintest::BuildSkin("coded.skin"))));
+    dialogs.calls.clear();
+    d.SetSkinFile(path);
+    ASSERT_EQ(dialogs.calls.size(), 1u) << what;
+    EXPECT_EQ(dialogs.calls[0].text, "Old skin format\rPlease use a skin of the current format.") << what;
+    EXPECT_EQ(d.Model().SkinName, "Coded") << what << ": the model keeps the skin it held";
+  };
+  // Another program holds the file open without sharing it.
+  HANDLE held = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  expectRefused("a file that cannot be read");
+  CloseHandle(held);
+  // Past what the coder could make of the largest skin it unpacks.
+  HANDLE grow = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(grow, INVALID_HANDLE_VALUE);
+  LARGE_INTEGER size{};
+  size.QuadPart = (LONGLONG)lzh::kMaxPacked + 1;
+  ASSERT_TRUE(SetFilePointerEx(grow, size, nullptr, FILE_BEGIN) && SetEndOfFile(grow));
+  CloseHandle(grow);
+  expectRefused("a file larger than any skin");
 }
 
 TEST(SkinData, Mend_ABitmapNameIsCutAtItsLastSeparatorCharacterNotAtATrailByte) {

@@ -8,19 +8,24 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/forms/ActnList.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Menus.h"
+#include "platform/rtl/SysUtils.h"
 #include "skin/SkinData.h"
 #include "skin/SkinForm.h"
 #include "skin/SkinManager.h"
+#include "skin/SkinNCObjects.h"
 #include "skin/SkinObjects.h"
 #include "skin/SkinSubclass.h"
 #include "tests/support/ScreenShot.h"
 #include "tests/support/TestApplication.h"
 #include "tests/support/TestSupport.h"
 #include "tests/skin/FreedMemoryGuard.h"
+#include "tests/skin/SkinFixtures.h"
 #include "tests/skin/SkinScreen.h"
 #include "tools/skinpack/CodedColours.h"
 
@@ -430,6 +435,45 @@ TEST(SkinMDI, ANewSkinRedrawsTheFrameWithItsMaximisedChild) {
 }
 
 namespace {
+// The ini text with one key of one section set to `value`.
+std::string WithKey(std::string ini, const std::string& section, const std::string& key, const std::string& value) {
+  const size_t at = ini.find(key + "=", ini.find("[" + section + "]"));
+  return ini.replace(at, ini.find('\r', at) - at, key + "=" + value);
+}
+}  // namespace
+
+TEST(SkinMDI, Mend_MarginsNearIntMaxLeaveTheBarAndTheMenuItemsLaidOutSanely) {
+  Frame f;
+  ASSERT_TRUE(f.WaitSkinned());
+  TSkinForm* s = f.Skinner();
+  const auto& buttons = s->MenuBar()->Buttons();
+  RedrawWindow(f.Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+  ASSERT_TRUE(PumpUntil([&] { return !IsRectEmpty(&buttons[0]->Rect); }, 3000));
+  const int codedStart = buttons[0]->Rect.left;  // the coded bar's left margin is 2: start at 6
+  std::vector<skinart::File> files = skinart::MakeSkin(skinart::Theme::Coded);
+  std::string ini = files[0].bytes;
+  for (const char* key : {"TileLeftMenu", "TileRightMenu", "TextShift", "TXTBackleft", "TXTBackRight"})
+    ini = WithKey(ini, "Personality", key, "2147483647");
+  ini = WithKey(ini, "MenuItem", "LeftWidth", "2147483647");
+  std::vector<std::pair<std::string, std::string>> members;
+  for (size_t i = 1; i < files.size(); ++i) members.emplace_back(files[i].name, files[i].bytes);
+  testing_support::TempDir dir;
+  const std::string path = dir.File("wide.skin");
+  sys::WriteFileBytes(path, skintest::Pack(ini, members));
+  Data().SetSkinFile(path);
+  ASSERT_FALSE(Data().NoSkin());
+  RedrawWindow(f.Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+  // A margin wider than the bar starts the buttons 12 pixels in.
+  EXPECT_TRUE(PumpUntil([&] { return s->MenuBar() && s->MenuBar()->Buttons()[0]->Rect.left == codedStart + 6; }, 3000))
+      << s->MenuBar()->Buttons()[0]->Rect.left;
+  MEASUREITEMSTRUCT mi{};
+  mi.CtlType = ODT_MENU;
+  ASSERT_TRUE(SkinMeasureMenuItem(&Data(), nullptr, mi));
+  EXPECT_LT(mi.itemWidth, 5000u) << "a separator of the wide strip";
+  EXPECT_TRUE(skintest::ApplySkinFile(s, "coded.skin"));
+}
+
+namespace {
 struct Snapshot {
   LONG_PTR frameStyle = 0, childStyle = 0;
   WNDPROC frameProc = nullptr, clientProc = nullptr, childProc = nullptr;
@@ -625,6 +669,21 @@ TEST(SkinMDI, Mend_AMenuTheBarTookOffGoesWithItsWindowAndOneTheProgramReplacedSt
   EXPECT_FALSE(IsMenu(second));
   EXPECT_TRUE(IsMenu(first));
   DestroyMenu(first);
+
+  // The same for menus an MDI frame's client puts on the frame.
+  Frame f;
+  ASSERT_TRUE(f.WaitSkinned());
+  HMENU third = make(), fourth = make();
+  for (HMENU next : {third, fourth, third}) {
+    SendMessageA(f.form->ClientHandle(), WM_MDISETMENU, (WPARAM)next, 0);
+    EXPECT_EQ(f.Skinner()->WindowMenuHandle(), next);
+    EXPECT_EQ(GetMenu(f.Handle()), nullptr);
+    EXPECT_TRUE(IsMenu(third) && IsMenu(fourth));
+  }
+  f.form.reset();
+  EXPECT_FALSE(IsMenu(third)) << "the menu on the frame went with it";
+  EXPECT_TRUE(IsMenu(fourth));
+  DestroyMenu(fourth);
 }
 
 namespace {
@@ -704,29 +763,52 @@ TEST(SkinMDI, Mend_AFormFreedWhileItsBarMenuOrSystemMenuIsOpenIsLetGoCleanly) {
   EXPECT_EQ(g_probe.first, next.file->Handle());
 }
 
-TEST(SkinMDI, OpeningABarMenuRunsItsItemsClickAndUnskinningGivesBackTheMenuTypesItChanged) {
-  MenuForm f;
-  ASSERT_TRUE(WaitSkinned(f.form));
-  ASSERT_FALSE(Data().Has(skMenuItem)) << "the bar's menus are owner-drawn by the bar alone";
-  bool clicked = false;
-  f.file->OnClick = TNotifyEvent([&](TObject*) { clicked = true; });
+namespace {
+// Opens the form's first bar menu and closes it again once it shows.
+void OpenAndCloseFileMenu(MenuForm& f) {
   const RECT r = SkinnerOf(f.form)->MenuBar()->Buttons()[0]->Rect;
   g_probe = {};
   UINT_PTR timer = SetTimer(nullptr, 0, 50, ProbeMenu);
   SendMessageA(f.handle, WM_NCLBUTTONDOWN, HTMENU, Lp(ScreenOf(f.handle, r.left + 3, r.top + 3)));
   KillTimer(nullptr, timer);
+}
+
+bool OwnerDrawn(HMENU menu, UINT position) {
+  MENUITEMINFOA mi{sizeof mi};
+  mi.fMask = MIIM_FTYPE;
+  return GetMenuItemInfoA(menu, position, TRUE, &mi) && (mi.fType & MFT_OWNERDRAW);
+}
+}  // namespace
+
+TEST(SkinMDI, OpeningABarMenuRunsItsItemsClick) {
+  MenuForm f;
+  ASSERT_TRUE(WaitSkinned(f.form));
+  bool clicked = false;
+  f.file->OnClick = TNotifyEvent([&](TObject*) { clicked = true; });
+  OpenAndCloseFileMenu(f);
   EXPECT_EQ(g_probe.first, f.file->Handle());
   EXPECT_TRUE(g_probe.skinned);
   EXPECT_TRUE(PumpUntil([&] { return clicked; }, 2000)) << "File's OnClick, as its menu opened";
-  auto ownerDrawn = [&] {
-    MENUITEMINFOA mi{sizeof mi};
-    mi.fMask = MIIM_FTYPE;
-    return GetMenuItemInfoA(f.file->Handle(), 0, TRUE, &mi) && (mi.fType & MFT_OWNERDRAW);
-  };
-  EXPECT_TRUE(ownerDrawn()) << "drawn by the skin while it is open";
+}
+
+TEST(SkinMDI, Mend_UnskinningGivesBackExactlyTheMenuTypesItChanged) {
+  MenuForm f;
+  ASSERT_TRUE(WaitSkinned(f.form));
+  ASSERT_FALSE(Data().Has(skMenuItem)) << "the bar's menus are owner-drawn by the bar alone";
+  // The program draws a second item itself, from before the skin touched the menu.
+  Item(f.form, f.file, "&Own");
+  const HMENU file = f.file->Handle();
+  MENUITEMINFOA own{sizeof own};
+  own.fMask = MIIM_FTYPE;
+  own.fType = MFT_OWNERDRAW;
+  ASSERT_TRUE(SetMenuItemInfoA(file, 1, TRUE, &own));
+  OpenAndCloseFileMenu(f);
+  EXPECT_EQ(g_probe.first, file);
+  EXPECT_TRUE(OwnerDrawn(file, 0)) << "Open, drawn by the skin while it is open";
   Data().SetActive(false);
   ASSERT_TRUE(PumpUntil([&] { return !SkinnerOf(f.form); }, 3000));
-  EXPECT_FALSE(ownerDrawn()) << "the unskinned form draws Open as the system does";
+  EXPECT_FALSE(OwnerDrawn(file, 0)) << "the unskinned form draws Open as the system does";
+  EXPECT_TRUE(OwnerDrawn(file, 1)) << "the program's own item stays its own";
   Data().SetActive(true);
   ASSERT_TRUE(WaitSkinned(f.form));
 }
@@ -760,6 +842,8 @@ void CALLBACK DriveMenu(HWND, UINT, UINT_PTR id, DWORD) {
     g_live.act();
   }
 }
+
+void CALLBACK EndAnyMenu(HWND, UINT, UINT_PTR, DWORD) { EndMenu(); }
 
 void KeyPress(WORD vk) {
   keybd_event((BYTE)vk, 0, 0, 0);
@@ -801,6 +885,16 @@ TEST(SkinMDI, TheLiveMenuHookSelectsTheFirstItemAndMovesByMouseAndByArrowsRightT
   // Left to right, the left arrow on File goes to the last button, Help, which has no menu.
   seen = Drive(f, [] { KeyPress(VK_LEFT); });
   EXPECT_EQ(seen.size(), 1u) << "Help only posts its command";
+  // Alt closes the menu and ends tracking, so the system's menu-bar mode that the Alt key
+  // then asks for (SC_KEYMENU without a key) is not entered over the skinned bar.
+  seen = Drive(f, [] { KeyPress(VK_MENU); });
+  EXPECT_EQ(seen.size(), 1u);
+  EXPECT_LE(g_live.ticks, 100) << "closed by Alt, not by the probe";
+  EXPECT_FALSE(s->MenuTracking());
+  UINT_PTR guard = SetTimer(nullptr, 0, 500, EndAnyMenu);  // should a menu loop start
+  PumpFor(200);
+  EXPECT_EQ(SendMessageA(f.Handle(), WM_SYSCOMMAND, SC_KEYMENU, 0), 1) << "swallowed";
+  KillTimer(nullptr, guard);
   // Right to left, the same key means right: Window's menu opens.
   HWND h = f.Handle();
   ASSERT_TRUE(ReskinRightToLeft(f, true));
