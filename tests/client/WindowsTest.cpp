@@ -133,6 +133,8 @@ TEST_F(WindowsTest, MendedTheFirstLoginClickAfterANetworkLossConnects) {
   login->yUserid->SetText("10001");
   login->yPassword->SetText("demo");
   login->btnLogin->Click();
+  // The open socket's close reports a disconnect, which enables the button: not after the click.
+  EXPECT_FALSE(login->btnLogin->Enabled());
   ASSERT_TRUE(testing_support::PumpUntil([&] { return !line.RequestsOf(proto::Login).empty(); }, 5000)) << Boxes();
   EXPECT_TRUE(testing_support::PumpUntil([&] { return !login->Visible(); }, 5000));
   EXPECT_TRUE(IsConnected);
