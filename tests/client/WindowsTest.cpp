@@ -421,6 +421,43 @@ TEST_F(WindowsTest, TheDomainReminderPageReadsAndStoresDaysAndDomain) {
   EXPECT_FALSE(f->Showing());
 }
 
+// A save the personal database refuses (a trigger stands for a full disk) is not reported as
+// done: the phrase is not listed and stays typed, the reminder is not called saved, and the
+// new line neither says "saved, restart" nor ends the program.
+TEST_F(WindowsTest, MendASaveThatFailsIsNotReportedAsDone) {
+  for (const char* table : {"SelfConfig", "ShortMessage", "DomainCallDate"})
+    for (const char* change : {"INSERT", "UPDATE"}) {
+      client_test::LocalDbQuery db(PersonalDb.Path, std::string("CREATE TRIGGER refuse_") + change + "_" + table +
+                                                        " BEFORE " + change + " ON " + table +
+                                                        " BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+      db.query.ExecSQL();
+    }
+  ShortWords->Clear();
+  TOwned<TfrmServerHost> f(CreateForm<TfrmServerHost>(nullptr));
+  f->Show();
+  f->yShortChar->SetText("欢迎再来");
+  f->btnAdd->Click();
+  EXPECT_EQ(LastBox(), "常用短语保存失败");
+  EXPECT_EQ(f->ListBoxShortMessage->Items().Count(), 0);
+  EXPECT_EQ(f->yShortChar->Text(), "欢迎再来");
+
+  ClickEntry(f->yTrewView, 2);
+  ASSERT_TRUE(PumpUntil([&] { return f->PanelDomain->Visible(); }));
+  f->yCallDate->SetText("15");
+  f->yDomain->SetText("demo.cn");
+  f->btnOK->Click();
+  EXPECT_EQ(LastBox(), "域名提醒天数保存失败");
+
+  ClickEntry(f->yTrewView, 1);
+  ASSERT_TRUE(PumpUntil([&] { return f->PanelNet->Visible(); }));
+  f->yLineChoice->SetItemIndex(f->yLineChoice->Items().IndexOf("本地线路"));
+  f->btnOK->Click();
+  EXPECT_EQ(LastBox(), "系统配置保存失败，请重新保存");
+  EXPECT_FALSE(Application->Terminated());
+  EXPECT_TRUE(ServiceClient->Socket().State() == wsConnected);
+  EXPECT_TRUE(f->Showing());
+}
+
 TEST_F(WindowsTest, TheBackupEntryOpensTheBackupWindowModally) {
   TOwned<TfrmServerHost> f(CreateForm<TfrmServerHost>(nullptr));
   f->Show();
