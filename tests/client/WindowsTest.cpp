@@ -17,6 +17,7 @@
 #include "client/uRegisterFrm.h"
 #include "client/uSoftWare.h"
 #include "client/uTrade.h"
+#include "client/uUpdateHint.h"
 #include "client/uZiXun.h"
 #include "client/MessageBlock.h"
 #include "core/MD5.h"
@@ -140,6 +141,19 @@ TEST_F(WindowsTest, MendedTheFirstLoginClickAfterANetworkLossConnects) {
   EXPECT_TRUE(IsConnected);
   EXPECT_EQ(Boxes(), "");
   line.Stop();
+}
+
+// The start-up update prompt is made but never shown: no user can close it or press its
+// "退出". A close or a click another program sends it leaves the program and its connection be.
+TEST_F(WindowsTest, MendAHiddenUpdatePromptIgnoresAnotherProgramsClose) {
+  TOwned<TUpdateFrm> prompt(CreateForm<TUpdateFrm>(nullptr));
+  HWND h = prompt->Handle();
+  SendMessageA(h, WM_CLOSE, 0, 0);
+  for (TButton* b : {prompt->btnExit, prompt->btnUpdate})
+    PostMessageA(h, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(b->Handle()), BN_CLICKED), (LPARAM)b->Handle());
+  PumpFor(100);
+  EXPECT_FALSE(Application->Terminated());
+  EXPECT_TRUE(ServiceClient->Socket().State() == wsConnected);
 }
 
 // ---------------------------------------------------------------- registration
