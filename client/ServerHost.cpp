@@ -105,7 +105,11 @@ void TfrmServerHost::StartRestore() {
 void TfrmServerHost::btnOKClick(TObject*) {
   std::string entry = yTrewView->SelectedText();
   if (entry == "网络设置") {
-    Db()->SaveLineConfig1(TLineConfig{"Line", yLineChoice->Text()});
+    // Unsaved, a restart would come back on the old line: the user stays to try again.
+    if (!Db()->SaveLineConfig1(TLineConfig{"Line", yLineChoice->Text()})) {
+      ShowMsg("", "系统配置保存失败，请重新保存");
+      return;
+    }
     ShowMsg("", "系统配置保存完毕，请重新启动软件");
     if (ServiceClient) ServiceClient->Socket().Close();
     Application->Terminate();
@@ -117,12 +121,12 @@ void TfrmServerHost::btnOKClick(TObject*) {
       ShowMsg("", "提醒天数不能为空");
       return;
     }
+    bool saved = false;
     try {
-      Db()->SaveDomaniHintDate(yDomain->Text(), sys::StrToInt(days));
-      ShowMsg("", "域名提醒天数保存成功");
+      saved = Db()->SaveDomaniHintDate(yDomain->Text(), sys::StrToInt(days));
     } catch (const std::exception&) {
-      ShowMsg("", "域名提醒天数保存失败");
     }
+    ShowMsg("", saved ? "域名提醒天数保存成功" : "域名提醒天数保存失败");
   }
 }
 
@@ -138,8 +142,12 @@ void TfrmServerHost::btnAddClick(TObject*) {
     ShowMsg("", "列表中存在此信息，无须添加");
     return;
   }
+  // Listed only once stored; the text stays in the box for another try.
+  if (!Db()->SaveShorMessage(text)) {
+    ShowMsg("", "常用短语保存失败");
+    return;
+  }
   ListBoxShortMessage->Items().Add(text);
   // The chat windows' list (ShortWords) gets it at the next start, read from the database.
-  Db()->SaveShorMessage(text);
   yShortChar->SetText("");
 }

@@ -138,10 +138,14 @@ void TLoginFrm::SetHostName(const std::string& host) {
 
 void TLoginFrm::SetHostNameIndex(const std::string& text) { yIP->SetItemIndex(yIP->Items().IndexOf(text)); }
 
-void TLoginFrm::StartConnection() {
+void TLoginFrm::CloseStaleConnection() {
   // A connection given up for lost (the machine's network went away) may still be open;
   // connecting over it would fail and tell the user the server cannot be reached.
+  // Its close reports at once (and re-enables "登陆").
   ServiceClient->Socket().Close();
+}
+
+void TLoginFrm::StartConnection() {
   SetHostName(ServiceClient->DataModule ? ServiceClient->DataModule->GetAddress() : Data->GetAddress());
   ServiceClient->Connect();
 }
@@ -157,10 +161,11 @@ void TLoginFrm::btnLoginClick(TObject*) {
   // A connection opened for a registration must not keep this one from logging in.
   RegisterMode = false;
   if (!IsConnected) {
-    // Before connecting: a connect that fails at once has re-enabled it by the time
-    // Connect returns.
-    btnLogin->SetEnabled(false);
     try {
+      CloseStaleConnection();
+      // Before connecting: a connect that fails at once has re-enabled it by the time
+      // Connect returns.
+      btnLogin->SetEnabled(false);
       StartConnection();
     } catch (const std::exception& e) {
       WriteErrorLog(std::string(e.what()) + "TLoginFrm.btnLoginClick");
@@ -261,6 +266,7 @@ void TLoginFrm::btnRegisterClick(TObject*) {
   if (!IsConnected) {
     RegisterMode = true;
     try {
+      CloseStaleConnection();
       StartConnection();
     } catch (const std::exception& e) {
       ServiceClient->Socket().Close();

@@ -67,6 +67,7 @@ class TLoginFrm : public TForm {
 
  private:
   void SetStatus(const std::string& text);
+  void CloseStaleConnection();
   void StartConnection();
   void RunUpdatePath();
 };

@@ -32,8 +32,8 @@ std::string Text(TDbQuery& q, const char* field) { return q.FieldByName(field).A
 void Set(TDbQuery& q, const char* field, const std::string& value) { q.FieldByName(field).SetAsString(value); }
 
 // Fills the first row of the open query, or a new row when it has none, and posts it. Only
-// the storing is guarded: its failure is logged with `failure` appended, and swallowed.
-void StoreRow(TDbQuery& q, const char* failure, const std::function<void(bool isNew)>& fill) {
+// the storing is guarded: its failure is logged with `failure` appended. Whether it stored.
+bool StoreRow(TDbQuery& q, const char* failure, const std::function<void(bool isNew)>& fill) {
   try {
     bool isNew = q.IsEmpty();
     if (isNew)
@@ -42,9 +42,11 @@ void StoreRow(TDbQuery& q, const char* failure, const std::function<void(bool is
       q.Edit();
     fill(isNew);
     q.Post();
+    return true;
   } catch (const std::exception& e) {
     q.Cancel();
     WriteErrorLog(std::string(e.what()) + failure);
+    return false;
   }
 }
 
@@ -124,12 +126,12 @@ void TData::ReadLineConfig(std::string& line) {
   if (!q.IsEmpty()) line = Text(q, "KeyValue");
 }
 
-void TData::SaveLineConfig1(const TLineConfig& config) {
+bool TData::SaveLineConfig1(const TLineConfig& config) {
   // The row of this key, not whatever row comes first: ReadLineConfig looks for it by key.
   TDbQuery& q = Prepare(ADOSecond, {"select Id,KeyName,KeyValue  from SelfConfig where KeyName=:KeyName order by Id"});
   q.SetParam("KeyName", config.KeyName);
   q.Open();
-  StoreRow(q, "Tdata.SaveLineConfig1,出错", [&](bool isNew) {
+  return StoreRow(q, "Tdata.SaveLineConfig1,出错", [&](bool isNew) {
     if (isNew) Set(q, "KeyName", config.KeyName);
     Set(q, "KeyValue", config.KeyValue);
   });
@@ -141,12 +143,12 @@ void TData::ReadShortMessages(TStringList& list) {
   for (; !q.Eof(); q.Next()) list.Add(Text(q, "ShortWord"));
 }
 
-void TData::SaveShorMessage(const std::string& word) {
+bool TData::SaveShorMessage(const std::string& word) {
   TDbQuery& q = Prepare(ADOSecond, {"Select * from ShortMessage where ShortWord=:ShortWord"});
   q.SetParam("ShortWord", word);
   q.Open();
-  if (!q.IsEmpty()) return;
-  StoreRow(q, "Tdata.SaveShorMessage,出错", [&](bool) { Set(q, "ShortWord", word); });
+  if (!q.IsEmpty()) return true;
+  return StoreRow(q, "Tdata.SaveShorMessage,出错", [&](bool) { Set(q, "ShortWord", word); });
 }
 
 void TData::ReadDomainHintDate() {
@@ -156,11 +158,11 @@ void TData::ReadDomainHintDate() {
   HintDateNumber = q.FieldByName("HintDateNumber").AsInteger();
 }
 
-void TData::SaveDomaniHintDate(const std::string& domainName, int hintDateNumber) {
+bool TData::SaveDomaniHintDate(const std::string& domainName, int hintDateNumber) {
   // One reminder row: ReadDomainHintDate reads the first, so a changed domain goes there.
   TDbQuery& q = Prepare(ADOSecond, {"select * from DomainCallDate order by Id limit 1"});
   q.Open();
-  StoreRow(q, "Tdata.SaveDomaniHintDate,出错", [&](bool) {
+  return StoreRow(q, "Tdata.SaveDomaniHintDate,出错", [&](bool) {
     q.FieldByName("HintDateNumber").SetAsInteger(hintDateNumber);
     Set(q, "DomainName", domainName);
   });

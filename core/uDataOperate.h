@@ -76,11 +76,13 @@ class TData : public TDataModule {
 
   // Personal database.
   void ReadLineConfig(std::string& line);
-  void SaveLineConfig1(const TLineConfig& config);
+  // The saves tell whether the row was stored (a failure is logged).
+  bool SaveLineConfig1(const TLineConfig& config);
   void ReadShortMessages(TStringList& list);
-  void SaveShorMessage(const std::string& word);
+  // A phrase stored before counts as stored.
+  bool SaveShorMessage(const std::string& word);
   void ReadDomainHintDate();
-  void SaveDomaniHintDate(const std::string& domainName, int hintDateNumber);
+  bool SaveDomaniHintDate(const std::string& domainName, int hintDateNumber);
   // The partner's messages of the last 30 days, in the order they were stored.
   void ReadChatMsg(const std::string& friendNumber, std::vector<TChatRecord>& msgs);
   void SaveChatMsg(const TChatRecord& record);

@@ -118,9 +118,10 @@ TEST(Login, SuccessOpensTheMainWindowKeepsAliveAndClosingLogsOut) {
   EXPECT_TRUE(sys::FileExists(w.app.File("HistoryLog\\" + dt::DateToStr(dt::Now()) + ".txt")));
 }
 
-// A connect that fails at once (a line whose host does not resolve, or no line at all)
-// re-enables "登陆" (it stayed disabled for the rest of the run, Enter doing nothing either).
-TEST(Login, AConnectThatFailsAtOnceLeavesTheButtonUsable) {
+// A line whose host does not resolve (its look-up fails later, from the message loop) or no
+// line at all (the connect fails at once) says the server cannot be reached and leaves "登陆"
+// usable for another attempt (a failure at once left it disabled for the rest of the run).
+TEST(Login, MendALineThatCannotBeReachedSaysSoAndLeavesTheButtonUsable) {
   for (const std::string& host : {testing_support::UnresolvableHost(), std::string()}) {
     SCOPED_TRACE(host);
     AppFolder app;

@@ -17,6 +17,7 @@
 #include "client/uRegisterFrm.h"
 #include "client/uSoftWare.h"
 #include "client/uTrade.h"
+#include "client/uUpdateHint.h"
 #include "client/uZiXun.h"
 #include "client/MessageBlock.h"
 #include "core/MD5.h"
@@ -133,11 +134,26 @@ TEST_F(WindowsTest, MendedTheFirstLoginClickAfterANetworkLossConnects) {
   login->yUserid->SetText("10001");
   login->yPassword->SetText("demo");
   login->btnLogin->Click();
+  // The open socket's close reports a disconnect, which enables the button: not after the click.
+  EXPECT_FALSE(login->btnLogin->Enabled());
   ASSERT_TRUE(testing_support::PumpUntil([&] { return !line.RequestsOf(proto::Login).empty(); }, 5000)) << Boxes();
   EXPECT_TRUE(testing_support::PumpUntil([&] { return !login->Visible(); }, 5000));
   EXPECT_TRUE(IsConnected);
   EXPECT_EQ(Boxes(), "");
   line.Stop();
+}
+
+// The start-up update prompt is made but never shown: no user can close it or press its
+// "退出". A close or a click another program sends it leaves the program and its connection be.
+TEST_F(WindowsTest, MendAHiddenUpdatePromptIgnoresAnotherProgramsClose) {
+  TOwned<TUpdateFrm> prompt(CreateForm<TUpdateFrm>(nullptr));
+  HWND h = prompt->Handle();
+  SendMessageA(h, WM_CLOSE, 0, 0);
+  for (TButton* b : {prompt->btnExit, prompt->btnUpdate})
+    PostMessageA(h, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(b->Handle()), BN_CLICKED), (LPARAM)b->Handle());
+  PumpFor(100);
+  EXPECT_FALSE(Application->Terminated());
+  EXPECT_TRUE(ServiceClient->Socket().State() == wsConnected);
 }
 
 // ---------------------------------------------------------------- registration
@@ -417,6 +433,43 @@ TEST_F(WindowsTest, TheDomainReminderPageReadsAndStoresDaysAndDomain) {
   ASSERT_TRUE(PumpUntil([&] { return f->PanelConfig->Visible(); }));
   f->btnOK->Click();
   EXPECT_FALSE(f->Showing());
+}
+
+// A save the personal database refuses (a trigger stands for a full disk) is not reported as
+// done: the phrase is not listed and stays typed, the reminder is not called saved, and the
+// new line neither says "saved, restart" nor ends the program.
+TEST_F(WindowsTest, MendASaveThatFailsIsNotReportedAsDone) {
+  for (const char* table : {"SelfConfig", "ShortMessage", "DomainCallDate"})
+    for (const char* change : {"INSERT", "UPDATE"}) {
+      client_test::LocalDbQuery db(PersonalDb.Path, std::string("CREATE TRIGGER refuse_") + change + "_" + table +
+                                                        " BEFORE " + change + " ON " + table +
+                                                        " BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+      db.query.ExecSQL();
+    }
+  ShortWords->Clear();
+  TOwned<TfrmServerHost> f(CreateForm<TfrmServerHost>(nullptr));
+  f->Show();
+  f->yShortChar->SetText("欢迎再来");
+  f->btnAdd->Click();
+  EXPECT_EQ(LastBox(), "常用短语保存失败");
+  EXPECT_EQ(f->ListBoxShortMessage->Items().Count(), 0);
+  EXPECT_EQ(f->yShortChar->Text(), "欢迎再来");
+
+  ClickEntry(f->yTrewView, 2);
+  ASSERT_TRUE(PumpUntil([&] { return f->PanelDomain->Visible(); }));
+  f->yCallDate->SetText("15");
+  f->yDomain->SetText("demo.cn");
+  f->btnOK->Click();
+  EXPECT_EQ(LastBox(), "域名提醒天数保存失败");
+
+  ClickEntry(f->yTrewView, 1);
+  ASSERT_TRUE(PumpUntil([&] { return f->PanelNet->Visible(); }));
+  f->yLineChoice->SetItemIndex(f->yLineChoice->Items().IndexOf("本地线路"));
+  f->btnOK->Click();
+  EXPECT_EQ(LastBox(), "系统配置保存失败，请重新保存");
+  EXPECT_FALSE(Application->Terminated());
+  EXPECT_TRUE(ServiceClient->Socket().State() == wsConnected);
+  EXPECT_TRUE(f->Showing());
 }
 
 TEST_F(WindowsTest, TheBackupEntryOpensTheBackupWindowModally) {

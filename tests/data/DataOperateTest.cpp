@@ -110,7 +110,7 @@ TEST_F(DataModule, SaveLineConfigWritesTheLineRowWhateverComesFirst) {
 
 TEST_F(DataModule, QuickReplyPhrasesAreAddedOnce) {
   D().SaveShorMessage(kQuoted);
-  D().SaveShorMessage(kQuoted);
+  EXPECT_TRUE(D().SaveShorMessage(kQuoted));  // stored already
   D().SaveShorMessage("谢谢您的建议");
   D().SaveShorMessage("new phrase");
   D().SaveShorMessage("NEW PHRASE");  // text compares without regard to case
@@ -266,9 +266,9 @@ TEST_F(DataModule, PostingFailuresAreLoggedAndTheOperationReturns) {
   TSelfInfo info;
   info.Username = "1001";
   CurrentNetBackUrl = {"1001", "a", "n", "", "", "", "", 0, ""};
-  D().SaveLineConfig1({"Line", "双线路"});
-  D().SaveShorMessage("new");
-  D().SaveDomaniHintDate("a.com", 3);
+  EXPECT_FALSE(D().SaveLineConfig1({"Line", "双线路"}));
+  EXPECT_FALSE(D().SaveShorMessage("new"));
+  EXPECT_FALSE(D().SaveDomaniHintDate("a.com", 3));
   D().SaveChatMsg({clock_.now, "hi", "1001"});
   D().EditUserInfo(info, false);
   EXPECT_EQ(D().SaveNetBackUrl(0, 0), 2);

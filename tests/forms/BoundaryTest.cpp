@@ -56,8 +56,9 @@ TEST(Boundaries, AnApplicationWithoutItsWindowSaysSo) {
 }
 
 // Mend: a click posted for a button the program had switched off ran its handler (the
-// login button, say, while a connection is being made).
-TEST(Boundaries, MendAClickPostedForADisabledButtonDoesNothing) {
+// login button, say, while a connection is being made); so did one for a button no user
+// could see (on a form never shown).
+TEST(Boundaries, MendAClickPostedForADisabledOrHiddenButtonDoesNothing) {
   testing_support::TestApplication();
   TOwned<TForm> form(CreateForm<TForm>(nullptr));
   auto* button = new TButton(form.get());
@@ -80,6 +81,11 @@ TEST(Boundaries, MendAClickPostedForADisabledButtonDoesNothing) {
   EXPECT_EQ(changes, 0);
   button->SetEnabled(true);
   box->SetEnabled(true);
+  post(button);
+  post(box);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(changes, 1);
+  form->Hide();
   post(button);
   post(box);
   EXPECT_EQ(clicks, 1);
