@@ -851,11 +851,15 @@ void TCustomAsyncSocket::CloseSocket(bool shut, uint16_t errCode) {
       wsapi::setsockopt(hSocket_, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&l), sizeof l);
     }
   }
+  SOCKET s = hSocket_;
+  uint32_t serial = session_;
   for (;;) {
-    if (wsapi::closesocket(hSocket_) == 0) break;
+    if (wsapi::closesocket(s) == 0) break;
     int e = wsapi::WSAGetLastError();
     if (e == WSAEWOULDBLOCK) {
       ProcessMessages();
+      // A handler run meanwhile closed this session itself, and may have started the next.
+      if (!SameSession(s, serial)) return;
       continue;
     }
     hSocket_ = INVALID_SOCKET;
