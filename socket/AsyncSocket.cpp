@@ -486,6 +486,7 @@ void TCustomAsyncSocket::AbandonHandle(SOCKET made, uint32_t serial) {
 
 void TCustomAsyncSocket::HandleFdConnect(uint16_t errCode) {
   if (state_ == wsConnected) return;
+  if (state_ == wsConnecting && !ConnectSettled(errCode)) return;
   SOCKET s = hSocket_;
   uint32_t serial = session_;
   ChangeState(wsConnected);
@@ -495,6 +496,9 @@ void TCustomAsyncSocket::HandleFdConnect(uint16_t errCode) {
 
 void TCustomAsyncSocket::HandleFdRead(uint16_t errCode) {
   if (state_ != wsConnected) {
+    uint16_t outcome = 0;
+    if (state_ == wsConnecting && !ConnectSettled(outcome)) return;
+    if (outcome != 0) return HandleFdConnect(outcome);
     SOCKET s = hSocket_;
     uint32_t serial = session_;
     ChangeState(wsConnected);
@@ -527,6 +531,27 @@ void TCustomAsyncSocket::HandleFdClose(uint16_t errCode) {
   }
   // A handler may already have closed this session and started the next one.
   if (state_ != wsClosed && SameSession(s, serial)) Close();
+}
+
+// Another program can post a connect or read notification with the socket's handle while the
+// connect is under way, so only WinSock's own answer counts: writable is connected, an
+// exception is the failure in SO_ERROR. False while it is still under way.
+bool TCustomAsyncSocket::ConnectSettled(uint16_t& errCode) const {
+  fd_set writable, failed;
+  FD_ZERO(&writable);
+  FD_ZERO(&failed);
+  FD_SET(hSocket_, &writable);
+  FD_SET(hSocket_, &failed);
+  const timeval now{};
+  if (wsapi::select(0, nullptr, &writable, &failed, &now) <= 0) return false;
+  if (failed.fd_count > 0) {  // select leaves in a set only the sockets it reports
+    int code = 0, len = sizeof code;
+    wsapi::getsockopt(hSocket_, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&code), &len);
+    errCode = uint16_t(code != 0 ? code : WSAECONNREFUSED);
+    return true;
+  }
+  errCode = 0;
+  return true;
 }
 
 // A live connection with nothing to read answers a peeking receive with would-block; one
@@ -826,11 +851,15 @@ void TCustomAsyncSocket::CloseSocket(bool shut, uint16_t errCode) {
       wsapi::setsockopt(hSocket_, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&l), sizeof l);
     }
   }
+  SOCKET s = hSocket_;
+  uint32_t serial = session_;
   for (;;) {
-    if (wsapi::closesocket(hSocket_) == 0) break;
+    if (wsapi::closesocket(s) == 0) break;
     int e = wsapi::WSAGetLastError();
     if (e == WSAEWOULDBLOCK) {
       ProcessMessages();
+      // A handler run meanwhile closed this session itself, and may have started the next.
+      if (!SameSession(s, serial)) return;
       continue;
     }
     hSocket_ = INVALID_SOCKET;

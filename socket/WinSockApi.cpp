@@ -15,7 +15,7 @@ enum Entry {
   eWSAAsyncGetHostByName, eWSAAsyncGetHostByAddr, eWSAAsyncSelect, egetservbyname,
   egetprotobyname, egethostbyname, esocket, eshutdown, esetsockopt, esendto, esend, entohs,
   elisten, eioctlsocket, einet_ntoa, einet_addr, ehtons, egetsockname, egetpeername,
-  econnect, eclosesocket, ebind, eaccept, erecv, erecvfrom, eWSAIoctl, kEntryCount
+  econnect, eclosesocket, ebind, eaccept, erecv, erecvfrom, eWSAIoctl, egetsockopt, eselect, kEntryCount
 };
 
 const char* const kNames[kEntryCount] = {
@@ -23,7 +23,8 @@ const char* const kNames[kEntryCount] = {
     "WSAAsyncGetHostByName", "WSAAsyncGetHostByAddr", "WSAAsyncSelect", "getservbyname",
     "getprotobyname", "gethostbyname", "socket", "shutdown", "setsockopt", "sendto", "send",
     "ntohs", "listen", "ioctlsocket", "inet_ntoa", "inet_addr", "htons", "getsockname",
-    "getpeername", "connect", "closesocket", "bind", "accept", "recv", "recvfrom", "WSAIoctl"};
+    "getpeername", "connect", "closesocket", "bind", "accept", "recv", "recvfrom", "WSAIoctl", "getsockopt",
+    "select"};
 
 // The library object holds its own lock, so the lock lives exactly as long as the object
 // whose destructor takes it, whichever entry point made the object first.
@@ -174,6 +175,12 @@ int sendto(SOCKET s, const char* buf, int len, int flags, const sockaddr* to, in
 }
 int send(SOCKET s, const char* buf, int len, int flags) {
   return WS_CALL(esend, int, SOCKET, const char*, int, int)(s, buf, len, flags);
+}
+int getsockopt(SOCKET s, int level, int name, char* value, int* len) {
+  return WS_CALL(egetsockopt, int, SOCKET, int, int, char*, int*)(s, level, name, value, len);
+}
+int select(int n, fd_set* read, fd_set* write, fd_set* except, const timeval* timeout) {
+  return WS_CALL(eselect, int, int, fd_set*, fd_set*, fd_set*, const timeval*)(n, read, write, except, timeout);
 }
 u_short ntohs(u_short v) { return WS_CALL(entohs, u_short, u_short)(v); }
 int listen(SOCKET s, int backlog) { return WS_CALL(elisten, int, SOCKET, int)(s, backlog); }

@@ -41,6 +41,8 @@ hostent* gethostbyname(const char* name);
 SOCKET socket(int af, int type, int protocol);
 int shutdown(SOCKET s, int how);
 int setsockopt(SOCKET s, int level, int name, const char* value, int len);
+int getsockopt(SOCKET s, int level, int name, char* value, int* len);
+int select(int n, fd_set* read, fd_set* write, fd_set* except, const timeval* timeout);
 int sendto(SOCKET s, const char* buf, int len, int flags, const sockaddr* to, int toLen);
 int send(SOCKET s, const char* buf, int len, int flags);
 u_short ntohs(u_short v);

@@ -3,6 +3,7 @@
 // again while it reads a frame.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -189,26 +190,37 @@ TEST(FrameBuffer, MendAFrameWhoseHeaderArrivesInPiecesIsGatheredWithoutMoves) {
   }
 }
 
-// A frame that spans reads is read from the gathered area; a nested read that needs a bigger
-// area must leave the old one alive until the outer handler is done with its frame.
-TEST(FrameBuffer, AGatheredFrameOutlivesTheAreaGrowingUnderItsHandler) {
+// Mend: a frame that spans reads is read from the gathered area; a nested read that needs a
+// bigger area must leave the old one alive until the outer handler is done with its frame.
+// Blocks asked for after the nested read show it: none may lie over the frame, and each is
+// overwritten, so bytes read from a freed area no longer match.
+TEST(FrameBuffer, MendAGatheredFrameOutlivesTheAreaGrowingUnderItsHandler) {
   RecordingSink sink;
   TFrameBuffer buf(sink);
   const std::string outer = stub::Frame(proto::FriendList, std::string(3000, 'o'));
   const std::string big = stub::Frame(proto::FriendOnline, std::string(50000, 'b'));
   const uint8_t* gathered = nullptr;
   const uint8_t* areaAfter = nullptr;
-  sink.during = [&](const uint8_t* frame, size_t) {
+  int overFrame = 0;
+  sink.during = [&](const uint8_t* frame, size_t size) {
     if (frame[1] != proto::FriendList) return;
     gathered = frame;
     Feed(buf, big.substr(0, 100));  // the next read, arriving inside the handler
     areaAfter = buf.Data();
+    std::vector<std::vector<uint8_t>> blocks;
+    for (size_t n = 1000; n <= 8000; n += 250)
+      for (int i = 0; i < 4; ++i) {
+        blocks.emplace_back(n, uint8_t(0xEE));
+        const uintptr_t b = uintptr_t(blocks.back().data()), f = uintptr_t(frame);
+        if (b < f + size && f < b + n) ++overFrame;
+      }
   };
   Feed(buf, outer.substr(0, 10));
   const uint8_t* area = buf.Data();
   Feed(buf, outer.substr(10));
   ASSERT_EQ(gathered, area);     // the outer frame was read where it was gathered
   ASSERT_NE(areaAfter, area);    // and the nested read moved the held bytes to a new area
+  EXPECT_EQ(overFrame, 0) << "the frame's area was freed while its handler ran";
   EXPECT_EQ(buf.Held(), 100u);
   Feed(buf, big.substr(100));
   // RecordingSink compared the outer frame's bytes after the nested read, from the old area.

@@ -7,6 +7,7 @@
 #include "tests/support/TestSupport.h"
 
 using namespace socket_test;
+using testing_support::PumpFor;
 using testing_support::PumpUntil;
 
 namespace {
@@ -262,4 +263,59 @@ TEST(Socks, MendAConnectHandlerThatConnectsAgainAfterAFailureKeepsItsNewSocket) 
   c.socket.Close();
   ASSERT_TRUE(PumpUntil([&] { return direct.Done(); }));
   EXPECT_EQ(atDirect, "direct");
+}
+
+// Mend: a handler of a negotiation step that gave up on the proxy and connected directly had
+// the step go on with the new socket: the greeting or the password request was put on it, and
+// a failure reported a connect the new socket had not made.
+TEST(Socks, MendAHandlerThatConnectsAgainFromANegotiationStepKeepsItsNewSocket) {
+  struct Case {
+    const char* what;
+    std::string methodReply;  // empty: the proxy answers nothing
+    std::vector<std::string> events;  // the last one's handler connects again
+  } cases[] = {
+      {"the proxy took the connection", "", {"socks connected 0"}},
+      {"the proxy refused every method", Bytes({5, 0xFF}),
+       {"socks connected 0", "error 20003 authentication method not acceptable"}},
+      {"the proxy asked for the password", Bytes({5, 2}), {"socks connected 0", "auth 0"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    LoopbackPeer proxy([&](SOCKET s) {
+      RecvN(s, 3);
+      if (!k.methodReply.empty()) SendAll(s, k.methodReply);
+      RecvAll(s);
+    });
+    std::string atDirect;
+    LoopbackPeer direct([&](SOCKET s) { atDirect = RecvAll(s); });
+    SocksClient c(proxy, "5", kTarget, "8014");
+    c.socket.SetSocksAuthentication(socksAuthenticateUsercode);
+    c.socket.SetSocksUsercode("user");
+    c.socket.SetSocksPassword("secret");
+    auto recordThenLeave = [&](const std::string& event) {
+      c.events.push_back(event);
+      if (event != k.events.back()) return;
+      c.socket.Close();
+      c.socket.SetSocksServer("");
+      c.socket.SetAddr("127.0.0.1");
+      c.socket.SetPort(direct.Port());
+      c.socket.Connect();
+    };
+    c.socket.OnSocksConnected = [&](TObject*, uint16_t e) { recordThenLeave("socks connected " + std::to_string(e)); };
+    c.socket.OnSocksError = [&](TObject*, int32_t e, const std::string& m) {
+      recordThenLeave("error " + std::to_string(e) + " " + m);
+    };
+    c.socket.OnSocksAuthState = [&](TObject*, TSocksAuthState s) { recordThenLeave("auth " + std::to_string(s)); };
+    c.socket.Connect();
+    ASSERT_TRUE(PumpUntil([&] { return c.Has("connected 0") || c.events.size() > 6; }));
+    PumpFor(200);  // whatever the old step would still do
+    std::vector<std::string> expected = k.events;
+    expected.insert(expected.end(), {"closed 0", "connected 0"});
+    EXPECT_EQ(c.events, expected);
+    EXPECT_EQ(c.socket.State(), wsConnected);
+    EXPECT_EQ(c.socket.SendStr("direct"), 6);
+    c.socket.Close();
+    ASSERT_TRUE(PumpUntil([&] { return direct.Done(); }));
+    EXPECT_EQ(atDirect, "direct");
+  }
 }
