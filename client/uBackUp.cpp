@@ -66,6 +66,7 @@ TPublishedTable TDataBackFrm::Published() {
 
 void TDataBackFrm::DropCopier() {
   if (LocalCopy && LocalCopy->OnFinish.Owner() == this) LocalCopy.reset();
+  SettleJournalAfterStop();
 }
 
 void TDataBackFrm::BeforeDestruction() {

@@ -323,11 +323,15 @@ TEST(Dunmere, WaitsForTheDatabaseToBeFreedAndGivesUpAfterAWhile) {
   EXPECT_TRUE(Holds(Phrases(f.Db()), "备份里的短语"));
 }
 
+// The old database's journal, set aside for the copy, is back beside it: a hot journal lost
+// would leave the database unrolled at its next opening.
 TEST(Dunmere, ClosingTheWindowDuringTheCopyLeavesTheOldDatabaseWhole) {
   ToolWorld w;
   const ToolFolder& f = w.f;
   const std::string& db = w.db;
   MakePersonalDb(f.Backup(), "备份里的短语", 48);
+  std::string journal = f.Db("LocalConfig.mdb-journal");
+  sys::WriteFileBytes(journal, "the old database's journal");
   Tool& tool = w.Start();
   ASSERT_NE(tool.window, nullptr);
   ASSERT_TRUE(tool.ConfirmAndWaitForTheCopy());
@@ -335,14 +339,16 @@ TEST(Dunmere, ClosingTheWindowDuringTheCopyLeavesTheOldDatabaseWhole) {
   PostClick(tool.Button("取消"));
   ASSERT_TRUE(tool.process->Ended(15000));
   EXPECT_EQ(Bytes(f.Db()), db) << "the copy was cut short, so the database must be the old one";
-  // No temporary copy is left beside it.
+  EXPECT_EQ(Bytes(journal), "the old database's journal");
+  // No temporary copy or set-aside journal is left beside it.
   std::vector<std::string> names;
   WIN32_FIND_DATAA fd;
   HANDLE h = FindFirstFileA(f.Db("*").c_str(), &fd);
   for (BOOL more = h != INVALID_HANDLE_VALUE; more; more = FindNextFileA(h, &fd))
     if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(sys::LowerCase(fd.cFileName));
   if (h != INVALID_HANDLE_VALUE) FindClose(h);
-  EXPECT_EQ(names, std::vector<std::string>{"localconfig.mdb"});
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"localconfig.mdb", "localconfig.mdb-journal"}));
 }
 
 TEST(Dunmere, ACopyThatFailsSaysSoAndTheToolStaysOpen) {
