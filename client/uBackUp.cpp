@@ -42,7 +42,7 @@ void CloseModule(TData* d, bool connections) {
     if (q) q->Close();
   if (!connections) return;
   for (TDbConnection* c : {d->ADOConnection, d->AdoConnSecond})
-    if (c) c->Close();
+    if (c) c->Retire();
 }
 }  // namespace
 

@@ -81,6 +81,7 @@ class TDataBackFrm : public TForm {
 extern uint8_t DataBackMode;
 extern TDataBackFrm* DataBackFrm;
 
-// Closes every statement the data modules hold on the local databases, and with
-// `connections` their connections too, so the files can be copied whole.
+// Closes every statement the data modules hold on the local databases, so the files can be
+// copied whole; with `connections` their connections too, for good: the restore tool is
+// about to replace the files, and a query must not open them again.
 void CloseLocalDatabases(bool connections);

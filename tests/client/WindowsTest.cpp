@@ -28,6 +28,7 @@
 #include "core/uSettings.h"
 #include "core/uHelpers.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/forms/Screen.h"
 #include "platform/rtl/DateTime.h"
@@ -967,7 +968,16 @@ TEST_F(ChildWorld, ABackupTakenWhileChatWindowsStoreTheirHistory) {
   EXPECT_EQ(seen, "备份完成");
 }
 
+// Two conversations are open as the restore starts; the program frees their windows
+// afterwards, as it does at its end.
 TEST_F(ChildWorld, TheRestoreEntryClosesTheDatabasesStartsTheRestoreToolAndEnds) {
+  std::vector<TChatFrm*> chats;
+  for (const char* number : {"10002", "10003"}) {
+    chats.push_back(CreateForm<TChatFrm>(nullptr));
+    chats.back()->SetPartner(number, "演示二号", true);
+    TMessageBlock m{"演示二号", 1, 1, dt::Now(), BuildFormattedText(10, "宋体", 0, std::string("还原前与") + number + "的对话")};
+    SendMessageBlock(chats.back()->Handle(), BuildMessageBlock(m));
+  }
   TOwned<TfrmServerHost> f(CreateForm<TfrmServerHost>(nullptr));
   f->Show();
   ASSERT_TRUE(data_->AdoConnSecond->Connected());
@@ -975,6 +985,10 @@ TEST_F(ChildWorld, TheRestoreEntryClosesTheDatabasesStartsTheRestoreToolAndEnds)
   ASSERT_TRUE(PumpUntil([&] { return Application->Terminated(); }));
   EXPECT_FALSE(data_->AdoConnSecond->Connected());
   EXPECT_FALSE(data_->ADOConnection->Connected());
+  for (TChatFrm* chat : chats) TComponent::Free(chat);
+  EXPECT_FALSE(data_->AdoConnSecond->Connected()) << "a freed chat window opened the database the tool replaces";
+  // Nothing opens it again.
+  EXPECT_THROW(data_->AdoConnSecond->Open(), EDatabaseError);
 }
 
 TEST_F(ChildWorld, ANewServerLineIsStoredAndEndsTheProgram) {
@@ -1062,6 +1076,12 @@ TEST(WindowsInTheirFolder, RestoreStartsDunmereAndEndsTheProgram) {
   ASSERT_EQ(RunChild("TheRestoreEntryClosesTheDatabasesStartsTheRestoreToolAndEnds", folder), 0u);
   // The stand-in writes its (empty) command line beside itself.
   EXPECT_TRUE(PumpUntil([&] { return sys::FileExists(folder.File("Ostrel.log")); }, 10000));
+  // The conversations open at the start of the restore were stored before it.
+  std::string db = folder.File("DataConfig\\LocalConfig.mdb");
+  for (const char* number : {"10002", "10003"})
+    EXPECT_EQ(FileRows(db, std::string("select count(*) from ChatMsg where ChatMsg like '%还原前与") + number + "的对话'"),
+              std::vector<std::string>{"1"})
+        << number;
 }
 
 TEST(WindowsInTheirFolder, ANewServerLineEndsTheProgram) {
