@@ -77,6 +77,11 @@ class TDataBackFrm : public TForm {
   std::string oldDatabase_;  // the identity of the file the copy is to replace
 };
 
+// What the restore tool makes of the personal database, by the error that opening it
+// without sharing gave.
+enum class TDatabaseFile { Free, InUse, Denied };
+TDatabaseFile DatabaseFileStateOf(unsigned long openError);
+
 // 0 backup, 1 restore; set by whoever opens the window, before showing it.
 extern uint8_t DataBackMode;
 extern TDataBackFrm* DataBackFrm;

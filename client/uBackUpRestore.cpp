@@ -18,11 +18,8 @@ namespace {
 constexpr DWORD kFreeWaitMs = 10000;
 constexpr int kFreePollMs = 200;
 
-enum class TDatabaseFile { Free, InUse, Denied };
-
 // Free when nobody holds the file open (or it does not exist yet): opening it without
-// sharing works. Only a sharing or lock violation means another program has it; a file this
-// user may not write (read-only, no write right) stays so however long one waits.
+// sharing works.
 TDatabaseFile DatabaseFileState(const std::string& path) {
   HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -30,16 +27,7 @@ TDatabaseFile DatabaseFileState(const std::string& path) {
     CloseHandle(h);
     return TDatabaseFile::Free;
   }
-  switch (GetLastError()) {
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-      return TDatabaseFile::InUse;
-    case ERROR_ACCESS_DENIED:
-      return TDatabaseFile::Denied;
-    default:
-      // Missing, or in a folder still to be made: the copy finds out the rest.
-      return TDatabaseFile::Free;
-  }
+  return DatabaseFileStateOf(GetLastError());
 }
 
 // Which file the path names now, as volume and file index; empty when none does. The copier
@@ -60,6 +48,21 @@ constexpr const char* kDeniedText = "个人配置文件是只读的或没有写�
 constexpr const char* kJournalText = "个人配置文件的日志文件无法删除，不能还原。";
 
 }  // namespace
+
+// Only a sharing or lock violation means another program has the file; one this user may not
+// write (read-only, no write right) stays so however long one waits.
+TDatabaseFile DatabaseFileStateOf(unsigned long openError) {
+  switch (openError) {
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return TDatabaseFile::InUse;
+    case ERROR_ACCESS_DENIED:
+      return TDatabaseFile::Denied;
+    default:
+      // Missing, or in a folder still to be made: the copy finds out the rest.
+      return TDatabaseFile::Free;
+  }
+}
 
 std::string TDataBackFrm::GetBackFileDate(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA info{};

@@ -368,9 +368,24 @@ TEST(Dunmere, ACopyThatFailsSaysSoAndTheToolStaysOpen) {
 }
 
 // Mend: a database the user may not write was taken for one still in use: the tool waited
-// ten seconds and then asked to end a Client that was not running, at every try. Wine lets
-// root write a read-only file; a folder where the file belongs is refused to everybody.
+// ten seconds and then asked to end a Client that was not running, at every try. What the
+// opening's error says of the file:
+TEST(Dunmere, MendOnlyASharingOrLockViolationMeansTheDatabaseIsInUse) {
+  struct Case {
+    DWORD error;
+    TDatabaseFile state;
+  } cases[] = {
+      {ERROR_SHARING_VIOLATION, TDatabaseFile::InUse}, {ERROR_LOCK_VIOLATION, TDatabaseFile::InUse},
+      {ERROR_ACCESS_DENIED, TDatabaseFile::Denied},     {ERROR_FILE_NOT_FOUND, TDatabaseFile::Free},
+      {ERROR_PATH_NOT_FOUND, TDatabaseFile::Free},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DatabaseFileStateOf(c.error), c.state) << c.error;
+}
+
+// The same end to end, where the platform refuses the file: Wine lets root write a read-only
+// file, but a folder where the file belongs is refused to everybody.
 TEST(Dunmere, MendADatabaseThatMayNotBeWrittenIsSaidSoAtOnce) {
+  int ran = 0;
   struct Case {
     const char* name;
     std::function<void(const std::string&)> make, undo;
@@ -397,6 +412,7 @@ TEST(Dunmere, MendADatabaseThatMayNotBeWrittenIsSaidSoAtOnce) {
       c.undo(f.Db());
       continue;
     }
+    ++ran;
     std::string before = Bytes(f.Db());
     Tool& tool = w.Start();
     ASSERT_NE(tool.window, nullptr);
@@ -413,6 +429,7 @@ TEST(Dunmere, MendADatabaseThatMayNotBeWrittenIsSaidSoAtOnce) {
     PostClick(tool.Button("取消"));
     EXPECT_TRUE(tool.process->Ended(10000));
   }
+  EXPECT_GT(ran, 0) << "no way of refusing the file ran on this platform";
 }
 
 // Mend: the old database's rollback journal was deleted after the copy without a look at the
