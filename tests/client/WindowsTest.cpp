@@ -727,11 +727,15 @@ TEST_F(WindowsTest, TheServicesPaneLoadsItsPageAndTheNewsPaneItsOwnOnceAfterFive
 namespace {
 
 constexpr char kChildVariable[] = "KARV_WINDOWS_CHILD";
+// A child test that got to its end leaves its name in this file beside itself: a skipped
+// test, or a filter that matches none, exits 0 as well.
+constexpr char kChildRanFile[] = "ChildRan.txt";
+constexpr DWORD kChildDidNotRun = 0xFFFFFFFD;
 
 std::string ProgramFolder() { return sys::ExtractFilePath(sys::ParamStr(0)); }
 
-// Runs the child test `name` in a copy of this program in `folder`; its exit code.
-DWORD RunChild(const std::string& name, const testing_support::TempDir& folder) {
+// The child test's exit code.
+DWORD RunChildProcess(const std::string& name, const testing_support::TempDir& folder) {
   std::string exe = folder.File("windows_tests.exe");
   EXPECT_TRUE(CopyFileA(sys::ParamStr(0).c_str(), exe.c_str(), FALSE));
   EXPECT_TRUE(CopyFileA((ProgramFolder() + "Vandrel.dll").c_str(), folder.File("Vandrel.dll").c_str(), FALSE));
@@ -749,6 +753,19 @@ DWORD RunChild(const std::string& name, const testing_support::TempDir& folder) 
   else TerminateProcess(pi.hProcess, 1);
   CloseHandle(pi.hProcess);
   CloseHandle(pi.hThread);
+  return code;
+}
+
+// Runs the child test `name` in a copy of this program in `folder`; its exit code, or
+// kChildDidNotRun when the test did not run to its end.
+DWORD RunChild(const std::string& name, const testing_support::TempDir& folder) {
+  std::string marker = folder.File(kChildRanFile);
+  DeleteFileA(marker.c_str());
+  DWORD code = RunChildProcess(name, folder);
+  if (code == 0 && (!sys::FileExists(marker) || sys::ReadFileBytes(marker) != name)) {
+    ADD_FAILURE() << "the child test " << name << " did not run";
+    return kChildDidNotRun;
+  }
   return code;
 }
 
@@ -845,6 +862,7 @@ class ChildWorld : public ::testing::Test {
     Data = nullptr;
     delete data_;
     FinalizeSettingsUnit();
+    sys::WriteFileBytes(ProgramFolder() + kChildRanFile, ::testing::UnitTest::GetInstance()->current_test_info()->name());
   }
   // Shows the backup window modally; `step` runs while it is up, until it returns true.
   void WithBackupWindow(std::function<bool(TDataBackFrm*)> step) {
