@@ -464,9 +464,10 @@ TEST(Dunmere, MendAJournalThatCannotBeRemovedStopsTheRestoreBeforeAnythingChange
   EXPECT_FALSE(sys::FileExists(journal + ".old"));
 }
 
-// A copy that fails at its end puts the old database's journal back beside it, for the old
-// database's next opening.
-TEST(Dunmere, ACopyThatFailsPutsTheOldJournalBack) {
+// Mend: the old database's journal is set aside while the copy runs, rather than left to be
+// played into the restored file. A copy that fails at its end puts it back beside the old
+// database, for that database's next opening.
+TEST(Dunmere, MendACopyThatFailsPutsTheOldJournalBack) {
   ToolWorld w;
   const ToolFolder& f = w.f;
   MakePersonalDb(f.Backup(), "备份里的短语", 8);
