@@ -1,7 +1,9 @@
 // The settings window; see ServerHost.h.
 #include "client/ServerHost.h"
 
+#include "client/ChatWindows.h"
 #include "client/uBackUp.h"
+#include "client/uChatFrm.h"
 #include "core/uHelpers.h"
 #include "core/uSettings.h"
 #include "core/uSocketSvrClient.h"
@@ -97,6 +99,10 @@ void TfrmServerHost::OpenBackup() {
 
 void TfrmServerHost::StartRestore() {
   Application->Terminate();
+  // The chat windows still open are freed after this: their conversations are stored now,
+  // while the database may still be written, and not again.
+  for (TCustomForm* window : chat_windows::All())
+    if (auto* chat = dynamic_cast<TChatFrm*>(window)) chat->StoreConversation();
   // The restore tool replaces the personal database: nothing of ours may hold it open.
   CloseLocalDatabases(true);
   seams::Shell().Open(sys::ExtractFilePath(sys::ParamStr(0)) + "Dunmere.exe", "");

@@ -42,7 +42,7 @@ void CloseModule(TData* d, bool connections) {
     if (q) q->Close();
   if (!connections) return;
   for (TDbConnection* c : {d->ADOConnection, d->AdoConnSecond})
-    if (c) c->Close();
+    if (c) c->Retire();
 }
 }  // namespace
 
@@ -66,6 +66,7 @@ TPublishedTable TDataBackFrm::Published() {
 
 void TDataBackFrm::DropCopier() {
   if (LocalCopy && LocalCopy->OnFinish.Owner() == this) LocalCopy.reset();
+  SettleJournalAfterStop();
 }
 
 void TDataBackFrm::BeforeDestruction() {

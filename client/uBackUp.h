@@ -62,19 +62,31 @@ class TDataBackFrm : public TForm {
   void StartRestoreCopy();
   void RestoreFinished(bool success);
   // Tells the user why the restore did not happen; OK may be pressed again.
-  void RestoreRefused(const char* text);
+  void RestoreRefused(const std::string& text);
   // Where the old database's rollback journal waits while the copy runs.
   std::string JournalAside() const;
-  void PutJournalBack();
+  // False when the journal could not be put back; the user must then be told where it is.
+  bool PutJournalBack();
+  std::string JournalNotBackText() const;
+  // After the copier was stopped: the journal goes back beside the old database if that is
+  // still in place, and is dropped if the copy replaced it.
+  void SettleJournalAfterStop();
   TTimer* freeWait_ = nullptr;
   unsigned long freeWaitEnd_ = 0;
   bool journalAside_ = false;
+  std::string oldDatabase_;  // the identity of the file the copy is to replace
 };
+
+// What the restore tool makes of the personal database, by the error that opening it
+// without sharing gave.
+enum class TDatabaseFile { Free, InUse, Denied };
+TDatabaseFile DatabaseFileStateOf(unsigned long openError);
 
 // 0 backup, 1 restore; set by whoever opens the window, before showing it.
 extern uint8_t DataBackMode;
 extern TDataBackFrm* DataBackFrm;
 
-// Closes every statement the data modules hold on the local databases, and with
-// `connections` their connections too, so the files can be copied whole.
+// Closes every statement the data modules hold on the local databases, so the files can be
+// copied whole; with `connections` their connections too, for good: the restore tool is
+// about to replace the files, and a query must not open them again.
 void CloseLocalDatabases(bool connections);

@@ -18,11 +18,8 @@ namespace {
 constexpr DWORD kFreeWaitMs = 10000;
 constexpr int kFreePollMs = 200;
 
-enum class TDatabaseFile { Free, InUse, Denied };
-
 // Free when nobody holds the file open (or it does not exist yet): opening it without
-// sharing works. Only a sharing or lock violation means another program has it; a file this
-// user may not write (read-only, no write right) stays so however long one waits.
+// sharing works.
 TDatabaseFile DatabaseFileState(const std::string& path) {
   HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -30,7 +27,32 @@ TDatabaseFile DatabaseFileState(const std::string& path) {
     CloseHandle(h);
     return TDatabaseFile::Free;
   }
-  switch (GetLastError()) {
+  return DatabaseFileStateOf(GetLastError());
+}
+
+// Which file the path names now, as volume and file index; empty when none does. The copier
+// renames its finished copy over the database, so a path naming another file was replaced.
+std::string FileIdentity(const std::string& path) {
+  HANDLE h = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return "";
+  BY_HANDLE_FILE_INFORMATION info{};
+  BOOL ok = GetFileInformationByHandle(h, &info);
+  CloseHandle(h);
+  if (!ok) return "";
+  return std::to_string(info.dwVolumeSerialNumber) + ":" + std::to_string(info.nFileIndexHigh) + ":" +
+         std::to_string(info.nFileIndexLow);
+}
+
+constexpr const char* kDeniedText = "个人配置文件是只读的或没有写入权限，不能还原。";
+constexpr const char* kJournalText = "个人配置文件的日志文件无法删除，不能还原。";
+
+}  // namespace
+
+// Only a sharing or lock violation means another program has the file; one this user may not
+// write (read-only, no write right) stays so however long one waits.
+TDatabaseFile DatabaseFileStateOf(unsigned long openError) {
+  switch (openError) {
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
       return TDatabaseFile::InUse;
@@ -41,11 +63,6 @@ TDatabaseFile DatabaseFileState(const std::string& path) {
       return TDatabaseFile::Free;
   }
 }
-
-constexpr const char* kDeniedText = "个人配置文件是只读的或没有写入权限，不能还原。";
-constexpr const char* kJournalText = "个人配置文件的日志文件无法删除，不能还原。";
-
-}  // namespace
 
 std::string TDataBackFrm::GetBackFileDate(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA info{};
@@ -109,7 +126,7 @@ void TDataBackFrm::WaitForFreeDatabase(TObject*) {
     RestoreRefused(state == TDatabaseFile::Denied ? kDeniedText : "个人配置文件正在被使用，请退出客户端后再执行还原操作。");
 }
 
-void TDataBackFrm::RestoreRefused(const char* text) {
+void TDataBackFrm::RestoreRefused(const std::string& text) {
   seams::Dialogs().Ask(Handle(), text, "系统提示", MB_OK | MB_ICONWARNING);
   btnBackUp->SetEnabled(true);
 }
@@ -120,6 +137,7 @@ void TDataBackFrm::StartRestoreCopy() {
   // failed copy leaves the old database, which may still need it.
   std::string journal = LocalPath + "-journal";
   journalAside_ = false;
+  oldDatabase_ = FileIdentity(LocalPath);
   if (sys::FileExists(journal)) {
     if (!MoveFileExA(journal.c_str(), JournalAside().c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       RestoreRefused(kJournalText);
@@ -128,8 +146,7 @@ void TDataBackFrm::StartRestoreCopy() {
     journalAside_ = true;
   }
   if (!LocalCopy || !LocalCopy->AddJob(BackupPath, LocalPath)) {
-    PutJournalBack();
-    RestoreRefused("备份文件不存在");
+    RestoreRefused(PutJournalBack() ? "备份文件不存在" : JournalNotBackText());
     return;
   }
   LocalCopy->Start();
@@ -137,16 +154,32 @@ void TDataBackFrm::StartRestoreCopy() {
 
 std::string TDataBackFrm::JournalAside() const { return LocalPath + "-journal.old"; }
 
-void TDataBackFrm::PutJournalBack() {
-  if (journalAside_) MoveFileExA(JournalAside().c_str(), (LocalPath + "-journal").c_str(), MOVEFILE_WRITE_THROUGH);
+bool TDataBackFrm::PutJournalBack() {
+  if (!journalAside_) return true;
   journalAside_ = false;
+  return MoveFileExA(JournalAside().c_str(), (LocalPath + "-journal").c_str(), MOVEFILE_WRITE_THROUGH) != FALSE;
+}
+
+std::string TDataBackFrm::JournalNotBackText() const {
+  return "个人配置文件没有改变，但它的日志文件无法放回。请在启动客户端之前把\r\n" + JournalAside() +
+         "\r\n改名为 LocalConfig.mdb-journal，否则个人配置文件可能损坏。";
+}
+
+void TDataBackFrm::SettleJournalAfterStop() {
+  if (!journalAside_) return;
+  // The copy was stopped before it could tell how it ended: the file in place says.
+  if (FileIdentity(LocalPath) != oldDatabase_) {
+    sys::RemoveFile(JournalAside());
+    journalAside_ = false;
+  } else if (!PutJournalBack()) {
+    seams::Dialogs().Ask(nullptr, JournalNotBackText(), "系统提示", MB_OK | MB_ICONWARNING);
+  }
 }
 
 void TDataBackFrm::RestoreFinished(bool success) {
   if (!success) {
-    PutJournalBack();
     // The copier replaces the database only with a whole copy: it is as it was.
-    RestoreRefused("还原失败，个人配置文件没有改变。");
+    RestoreRefused(PutJournalBack() ? "还原失败，个人配置文件没有改变。" : "还原失败。" + JournalNotBackText());
     return;
   }
   // Not a name the database looks for: one that cannot be removed now does no harm.

@@ -97,6 +97,8 @@ class TChatFrm : public TForm {
 
   void LoadHistory();
   void SaveHistory();
+  // SaveHistory with its failure logged.
+  void StoreConversation();
   void FillFontList(const std::string& name);
 
   // The font choice of the send box.
@@ -119,8 +121,6 @@ class TChatFrm : public TForm {
   void ApplySendFont();
   // Adds an entry to the conversation as a new line, in the given attributes.
   void AppendEntry(const std::string& text, const TTextAttributes& a);
-  // SaveHistory with its failure logged.
-  void StoreConversation();
 
   std::string fontName_ = "宋体";
   int fontSize_ = 10;

@@ -133,6 +133,7 @@ void TDbConnection::Open() {
   if (db_) return;
   std::string path = ConnectionStringValue(connectionString_, kSourceKey);
   if (path.empty()) throw EDatabaseError("The connection string names no database file");
+  if (retired_) throw EDatabaseError("The database file '" + path + "' is being replaced");
   OwnedDb h;
   int rc = OpenFile(path, SQLITE_OPEN_READWRITE, &h.db);
   if (rc != SQLITE_OK) throw EDatabaseError("Could not find file '" + path + "': " + ErrorText(h.db));
@@ -164,6 +165,11 @@ void TDbConnection::Close() {
   if (!db_) return;
   sqlite3_close_v2(db_);
   db_ = nullptr;
+}
+
+void TDbConnection::Retire() {
+  Close();
+  retired_ = true;
 }
 
 sqlite3* TDbConnection::Handle() const {

@@ -37,6 +37,9 @@ class TDbConnection : public TComponent {
   // one's first); the other is left closed, and copies taken through it end. This connection's timeout applies from now on.
   void Adopt(TDbConnection& other);
   void SetConnected(bool on) { on ? Open() : Close(); }
+  // Closes the connection for good: another program is about to replace the file, and no
+  // query may open it again meanwhile. Open raises from now on.
+  void Retire();
 
   // Raises EDatabaseError when SQLite's quick check finds the open file damaged: a file whose
   // first pages are sound still opens, whatever lies behind them.
@@ -65,4 +68,5 @@ class TDbConnection : public TComponent {
   std::vector<TDbBackup*> backups_;
   int timeoutSeconds_ = 15;
   sqlite3* db_ = nullptr;
+  bool retired_ = false;
 };

@@ -231,7 +231,8 @@ TEST_F(ChatFrmTest, ReceivedBlocksAreShownInTheirFont) {
 TEST_F(ChatFrmTest, MendReceivedTextsKeepEveryLineIndentedAndWholeAndAFreedWindowStoresThem) {
   TChatFrm* f = Open();
   HWND h = f->Handle();
-  TMessageBlock fromFriend{"演示二号", 1, 1, dt::Now(), BuildFormattedText(10, "宋体", 0, "甲\r乙\n丙\r\n丁")};
+  TMessageBlock fromFriend{"演示二号", 1, 1, dt::Now(),
+                          BuildFormattedText(10, "宋体", 0, std::string("甲\r乙\n丙\r\n丁 前") + '\0' + "后")};
   SendMessageBlock(h, BuildMessageBlock(fromFriend));
   TMessageBlock customer{"20001", 0, 1, dt::Now(),
                          BuildCustomerFormattedText(10, "宋体", "0", std::string("一\n二 前") + '\0' + "后")};
@@ -239,7 +240,7 @@ TEST_F(ChatFrmTest, MendReceivedTextsKeepEveryLineIndentedAndWholeAndAFreedWindo
   std::vector<std::string> lines;
   for (const auto& it : f->yReceiveContent->Lines()) lines.push_back(it.text);
   ASSERT_EQ(lines.size(), 8u) << f->yReceiveContent->Text();
-  const std::vector<std::string> texts = {"    甲", "    乙", "    丙", "    丁", "", "    一", "    二 前 后"};
+  const std::vector<std::string> texts = {"    甲", "    乙", "    丙", "    丁 前 后", "", "    一", "    二 前 后"};
   for (size_t i : {1, 2, 3, 4}) EXPECT_EQ(lines[i], texts[i - 1]) << i;
   EXPECT_EQ(lines[5].rfind("咨询客户20001  ", 0), 0u) << lines[5];
   EXPECT_EQ(lines[6], texts[5]);

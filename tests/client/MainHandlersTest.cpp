@@ -603,6 +603,43 @@ TEST_F(MainHandlersTest, AFriendListLeavesItsTraceLine) {
   EXPECT_NE(Log().find("【OnFriendUser】"), std::string::npos) << Log();
 }
 
+// A friend whose first flag is "1" has the text of his entry drawn in red, another not; the
+// entry is drawn by the list's own draw handler into a memory bitmap.
+TEST_F(MainHandlersTest, AFriendWithTheFirstFlagSetIsDrawnRed) {
+  TFriendRecord flagged = FriendOf(10002, 1), plain = FriendOf(10003, 1);
+  flagged.SetFlags("1");
+  plain.SetFlags("0");
+  Users().AddEnterpriseFriend(flagged);
+  Users().AddEnterpriseFriend(plain);
+  frm_->RefreshFriendList();
+  auto redPixels = [&](const std::string& number) {
+    const std::vector<std::string> items = Friends();
+    auto it = std::find_if(items.begin(), items.end(), [&](const std::string& s) { return s.rfind(number + "(", 0) == 0; });
+    EXPECT_NE(it, items.end()) << number;
+    if (it == items.end()) return -1;
+    const int w = 200, h = 40;
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB};
+    void* bits = nullptr;
+    HDC mem = CreateCompatibleDC(nullptr);
+    HBITMAP dib = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(mem, dib);
+    RECT r{0, 0, w, h};
+    FillRect(mem, &r, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    frm_->yListEnterpriseDrawItem(frm_->yListEnterprise, int(it - items.begin()), mem, r, 0);
+    GdiFlush();
+    int count = 0;
+    const auto* px = static_cast<const uint8_t*>(bits);
+    for (int i = 0; bits && i < w * h; ++i) count += px[4 * i + 2] > 200 && px[4 * i + 1] < 60 && px[4 * i] < 60;
+    SelectObject(mem, old);
+    DeleteObject(dib);
+    DeleteDC(mem);
+    return count;
+  };
+  EXPECT_GT(redPixels("10002"), 20);
+  EXPECT_EQ(redPixels("10003"), 0);
+}
+
 // A chat window that is closing hides until it is freed: a message for its partner that
 // arrives meanwhile waits behind the tray icon and comes up in a new window.
 TEST_F(MainHandlersTest, AMessageForAChatWindowBeingClosedReachesTheUser) {

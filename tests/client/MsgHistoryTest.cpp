@@ -55,14 +55,15 @@ TEST_F(MsgHistoryTest, ShowsOfflineCustomerEntriesLastFirstAndLeavesTheRest) {
 TEST_F(MsgHistoryTest, MendEveryLineBreakOfAnEntryStartsARow) {
   TDateTime t = dt::EncodeDate(2026, 3, 1);
   auto& waiting = ServiceClient->UserManager->ReceiveMsgList;
-  waiting = {Entry("777", "甲\n乙\r\n丙\r丁", t, 1, 0)};
+  // A zero byte is a blank: it ends neither the row nor the entry. The last entry is first.
+  waiting = {Entry("777", "甲\n乙\r\n丙\r丁", t, 1, 0), Entry("777", std::string("甲") + '\0' + "乙", t, 1, 0)};
   TOwned<TMsgHistoryFrm> f(CreateForm<TMsgHistoryFrm>(nullptr));
   f->Show();
   TListView* list = f->yListHistory;
-  ASSERT_EQ(list->Count(), 4);
-  const char* lines[] = {"甲", "乙", "丙", "丁"};
-  for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(list->Items(i)->Caption(), "1") << i;
-    EXPECT_EQ(list->Items(i)->SubItem(1), lines[i]) << i;
+  ASSERT_EQ(list->Count(), 5);
+  const std::pair<const char*, const char*> rows[] = {{"1", "甲 乙"}, {"2", "甲"}, {"2", "乙"}, {"2", "丙"}, {"2", "丁"}};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(list->Items(i)->Caption(), rows[i].first) << i;
+    EXPECT_EQ(list->Items(i)->SubItem(1), rows[i].second) << i;
   }
 }

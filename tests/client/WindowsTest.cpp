@@ -29,6 +29,7 @@
 #include "core/uSettings.h"
 #include "core/uHelpers.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/forms/Screen.h"
 #include "platform/rtl/DateTime.h"
@@ -779,11 +780,15 @@ TEST_F(WindowsTest, TheServicesPaneLoadsItsPageAndTheNewsPaneItsOwnOnceAfterFive
 namespace {
 
 constexpr char kChildVariable[] = "KARV_WINDOWS_CHILD";
+// A child test that got to its end leaves its name in this file beside itself: a skipped
+// test, or a filter that matches none, exits 0 as well.
+constexpr char kChildRanFile[] = "ChildRan.txt";
+constexpr DWORD kChildDidNotRun = 0xFFFFFFFD;
 
 std::string ProgramFolder() { return sys::ExtractFilePath(sys::ParamStr(0)); }
 
-// Runs the child test `name` in a copy of this program in `folder`; its exit code.
-DWORD RunChild(const std::string& name, const testing_support::TempDir& folder) {
+// The child test's exit code.
+DWORD RunChildProcess(const std::string& name, const testing_support::TempDir& folder) {
   std::string exe = folder.File("windows_tests.exe");
   EXPECT_TRUE(CopyFileA(sys::ParamStr(0).c_str(), exe.c_str(), FALSE));
   EXPECT_TRUE(CopyFileA((ProgramFolder() + "Vandrel.dll").c_str(), folder.File("Vandrel.dll").c_str(), FALSE));
@@ -801,6 +806,19 @@ DWORD RunChild(const std::string& name, const testing_support::TempDir& folder) 
   else TerminateProcess(pi.hProcess, 1);
   CloseHandle(pi.hProcess);
   CloseHandle(pi.hThread);
+  return code;
+}
+
+// Runs the child test `name` in a copy of this program in `folder`; its exit code, or
+// kChildDidNotRun when the test did not run to its end.
+DWORD RunChild(const std::string& name, const testing_support::TempDir& folder) {
+  std::string marker = folder.File(kChildRanFile);
+  DeleteFileA(marker.c_str());
+  DWORD code = RunChildProcess(name, folder);
+  if (code == 0 && (!sys::FileExists(marker) || sys::ReadFileBytes(marker) != name)) {
+    ADD_FAILURE() << "the child test " << name << " did not run";
+    return kChildDidNotRun;
+  }
   return code;
 }
 
@@ -897,6 +915,7 @@ class ChildWorld : public ::testing::Test {
     Data = nullptr;
     delete data_;
     FinalizeSettingsUnit();
+    sys::WriteFileBytes(ProgramFolder() + kChildRanFile, ::testing::UnitTest::GetInstance()->current_test_info()->name());
   }
   // Shows the backup window modally; `step` runs while it is up, until it returns true.
   void WithBackupWindow(std::function<bool(TDataBackFrm*)> step) {
@@ -1020,7 +1039,16 @@ TEST_F(ChildWorld, ABackupTakenWhileChatWindowsStoreTheirHistory) {
   EXPECT_EQ(seen, "备份完成");
 }
 
+// Two conversations are open as the restore starts; the program frees their windows
+// afterwards, as it does at its end.
 TEST_F(ChildWorld, TheRestoreEntryClosesTheDatabasesStartsTheRestoreToolAndEnds) {
+  std::vector<TChatFrm*> chats;
+  for (const char* number : {"10002", "10003"}) {
+    chats.push_back(CreateForm<TChatFrm>(nullptr));
+    chats.back()->SetPartner(number, "演示二号", true);
+    TMessageBlock m{"演示二号", 1, 1, dt::Now(), BuildFormattedText(10, "宋体", 0, std::string("还原前与") + number + "的对话")};
+    SendMessageBlock(chats.back()->Handle(), BuildMessageBlock(m));
+  }
   TOwned<TfrmServerHost> f(CreateForm<TfrmServerHost>(nullptr));
   f->Show();
   ASSERT_TRUE(data_->AdoConnSecond->Connected());
@@ -1028,6 +1056,10 @@ TEST_F(ChildWorld, TheRestoreEntryClosesTheDatabasesStartsTheRestoreToolAndEnds)
   ASSERT_TRUE(PumpUntil([&] { return Application->Terminated(); }));
   EXPECT_FALSE(data_->AdoConnSecond->Connected());
   EXPECT_FALSE(data_->ADOConnection->Connected());
+  for (TChatFrm* chat : chats) TComponent::Free(chat);
+  EXPECT_FALSE(data_->AdoConnSecond->Connected()) << "a freed chat window opened the database the tool replaces";
+  // Nothing opens it again.
+  EXPECT_THROW(data_->AdoConnSecond->Open(), EDatabaseError);
 }
 
 TEST_F(ChildWorld, ANewServerLineIsStoredAndEndsTheProgram) {
@@ -1115,6 +1147,12 @@ TEST(WindowsInTheirFolder, RestoreStartsDunmereAndEndsTheProgram) {
   ASSERT_EQ(RunChild("TheRestoreEntryClosesTheDatabasesStartsTheRestoreToolAndEnds", folder), 0u);
   // The stand-in writes its (empty) command line beside itself.
   EXPECT_TRUE(PumpUntil([&] { return sys::FileExists(folder.File("Ostrel.log")); }, 10000));
+  // The conversations open at the start of the restore were stored before it.
+  std::string db = folder.File("DataConfig\\LocalConfig.mdb");
+  for (const char* number : {"10002", "10003"})
+    EXPECT_EQ(FileRows(db, std::string("select count(*) from ChatMsg where ChatMsg like '%还原前与") + number + "的对话'"),
+              std::vector<std::string>{"1"})
+        << number;
 }
 
 TEST(WindowsInTheirFolder, ANewServerLineEndsTheProgram) {

@@ -369,9 +369,11 @@ const char* kPhrases = "select ShortWord from ShortMessage order by Id";
 
 }  // namespace
 
-// The program writes through its own connection and, once, through another one while the
-// copy runs: the first goes into the copy as it is taken, the second makes it start over.
-TEST(BackupCopier, ACopyThroughTheProgramsConnectionHoldsWhatIsWrittenMeanwhile) {
+// Mend: the copier read the file in blocks while the program went on writing it, and the
+// copy came out torn; it is now taken through the program's own connection. The program
+// writes through that connection and, once, through another one while the copy runs: the
+// first goes into the copy as it is taken, the second makes it start over.
+TEST(BackupCopier, MendACopyThroughTheProgramsConnectionHoldsWhatIsWrittenMeanwhile) {
   datatest::StartedProgram p;
   p.Run();
   ASSERT_TRUE(PersonalDb.Opened);
@@ -404,9 +406,10 @@ TEST(BackupCopier, ACopyThroughTheProgramsConnectionHoldsWhatIsWrittenMeanwhile)
   EXPECT_EQ(FilesIn(p.folder.File("Bak\\")), Events{"localconfig.mdb"});
 }
 
-// A copy refused by the check, one whose connection closes midway and one with no open
-// connection to take it through all fail and leave the old destination as it was.
-TEST(BackupCopier, ACopyThatFailsThroughTheConnectionLeavesTheOldDestination) {
+// Mend: a copy is checked before it replaces the old one. A copy refused by the check, one
+// whose connection closes midway and one with no open connection to take it through all fail
+// and leave the old destination as it was.
+TEST(BackupCopier, MendACopyThatFailsThroughTheConnectionLeavesTheOldDestination) {
   enum class Way { Refused, ClosedMidway, NoConnection };
   for (Way way : {Way::Refused, Way::ClosedMidway, Way::NoConnection}) {
     SCOPED_TRACE((int)way);

@@ -4,8 +4,7 @@
 #include <sqlite3.h>
 #include <windows.h>
 
-#include <atomic>
-#include <thread>
+#include <functional>
 
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -147,62 +146,78 @@ TEST(DbConnection, CreateRefusesAnExistingFileAndAMissingFolder) {
   EXPECT_FALSE(sys::DirectoryExists(dir.File("no")));
 }
 
+// While it lives, `before` runs ahead of every opening of a main database file, as if
+// another program acted just then.
+class BeforeDatabaseOpen {
+ public:
+  explicit BeforeDatabaseOpen(std::function<void()> before) : previous_(sqlite3_vfs_find(nullptr)) {
+    real_ = previous_;
+    before_ = std::move(before);
+    vfs_ = *previous_;
+    vfs_.zName = "karv-before-open";
+    vfs_.pNext = nullptr;
+    vfs_.xOpen = [](sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
+      if ((flags & SQLITE_OPEN_MAIN_DB) && before_) before_();
+      return real_->xOpen(real_, name, f, flags, outFlags);
+    };
+    sqlite3_vfs_register(&vfs_, 1);
+  }
+  ~BeforeDatabaseOpen() {
+    sqlite3_vfs_unregister(&vfs_);
+    sqlite3_vfs_register(previous_, 1);
+    before_ = nullptr;
+  }
+
+ private:
+  sqlite3_vfs* previous_;
+  static inline sqlite3_vfs* real_ = nullptr;
+  static inline std::function<void()> before_;
+  static inline sqlite3_vfs vfs_{};
+};
+
 // Mend: the creation looked for the file and then opened it with create, so a file another
 // start made in between was taken for its own and removed when it would not become a
-// database. Another thread makes the file at a moment that moves across the creation's first
-// steps; whoever makes the file first keeps it as made.
+// database. The other start makes its file before the creation begins, or at the last moment
+// before the creation opens the database; whoever makes the file first keeps it as made.
 TEST(DbConnection, MendCreationClaimsItsFileSoAFileMadeMeanwhileIsNeverRemoved) {
   testing_support::TempDir dir;
   std::string path = dir.File("race.mdb");
   const std::string theirs = "another start's file";
-  LARGE_INTEGER freq{};
-  QueryPerformanceFrequency(&freq);
-  int theirsKept = 0, oursMade = 0;
-  for (int i = 0; i < 400; ++i) {
-    SCOPED_TRACE(i);
-    ASSERT_TRUE(sys::RemoveFile(path));
-    std::atomic<int64_t> start{0};
-    std::atomic<bool> made{false};
-    // Up to some 300 microseconds after the creation begins, in steps.
-    int64_t delay = freq.QuadPart * (i % 100) * 3 / 1000000;
-    std::thread other([&] {
-      int64_t t0;
-      while ((t0 = start.load()) == 0) {
-      }
-      LARGE_INTEGER now{};
-      do QueryPerformanceCounter(&now);
-      while (now.QuadPart < t0 + delay);
-      HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-      if (h == INVALID_HANDLE_VALUE) return;
-      DWORD written = 0;
-      WriteFile(h, theirs.data(), (DWORD)theirs.size(), &written, nullptr);
-      CloseHandle(h);
-      made = true;
-    });
-    LARGE_INTEGER now{};
-    QueryPerformanceCounter(&now);
-    start = now.QuadPart;
+  auto makeTheirs = [&] {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    WriteFile(h, theirs.data(), (DWORD)theirs.size(), &written, nullptr);
+    CloseHandle(h);
+    return true;
+  };
+  for (bool first : {true, false}) {
+    SCOPED_TRACE(first ? "made before the creation" : "made just before the database opens");
+    sys::RemoveFile(path);
+    bool made = first && makeTheirs(), tried = false;
     bool created = true;
-    try {
-      TDbConnection::CreateDatabase(Cs(path));
-    } catch (const EDatabaseError&) {
-      created = false;
+    {
+      BeforeDatabaseOpen other([&] {
+        if (tried) return;
+        tried = true;
+        made = makeTheirs();
+      });
+      try {
+        TDbConnection::CreateDatabase(Cs(path));
+      } catch (const EDatabaseError&) {
+        created = false;
+      }
     }
-    other.join();
     if (made) {
-      ++theirsKept;
       EXPECT_FALSE(created);
       ASSERT_TRUE(sys::FileExists(path)) << "the other start's file was removed";
-      ASSERT_EQ(datatest::ReadBytes(path), theirs);
+      EXPECT_EQ(datatest::ReadBytes(path), theirs);
     } else {
-      ++oursMade;
-      ASSERT_TRUE(created);
+      EXPECT_TRUE(tried) << "the creation opened no database";
+      EXPECT_TRUE(created);
       EXPECT_EQ(OpenError(Cs(path)), "");
     }
   }
-  // On a loaded machine the other start may come too late for every race; that shows no fault.
-  EXPECT_EQ(theirsKept + oursMade, 400);
-  EXPECT_GT(oursMade, 0);
 }
 
 TEST(DbConnection, ListsUserTablesOnly) {

@@ -323,11 +323,15 @@ TEST(Dunmere, WaitsForTheDatabaseToBeFreedAndGivesUpAfterAWhile) {
   EXPECT_TRUE(Holds(Phrases(f.Db()), "备份里的短语"));
 }
 
+// The old database's journal, set aside for the copy, is back beside it: a hot journal lost
+// would leave the database unrolled at its next opening.
 TEST(Dunmere, ClosingTheWindowDuringTheCopyLeavesTheOldDatabaseWhole) {
   ToolWorld w;
   const ToolFolder& f = w.f;
   const std::string& db = w.db;
   MakePersonalDb(f.Backup(), "备份里的短语", 48);
+  std::string journal = f.Db("LocalConfig.mdb-journal");
+  sys::WriteFileBytes(journal, "the old database's journal");
   Tool& tool = w.Start();
   ASSERT_NE(tool.window, nullptr);
   ASSERT_TRUE(tool.ConfirmAndWaitForTheCopy());
@@ -335,14 +339,16 @@ TEST(Dunmere, ClosingTheWindowDuringTheCopyLeavesTheOldDatabaseWhole) {
   PostClick(tool.Button("取消"));
   ASSERT_TRUE(tool.process->Ended(15000));
   EXPECT_EQ(Bytes(f.Db()), db) << "the copy was cut short, so the database must be the old one";
-  // No temporary copy is left beside it.
+  EXPECT_EQ(Bytes(journal), "the old database's journal");
+  // No temporary copy or set-aside journal is left beside it.
   std::vector<std::string> names;
   WIN32_FIND_DATAA fd;
   HANDLE h = FindFirstFileA(f.Db("*").c_str(), &fd);
   for (BOOL more = h != INVALID_HANDLE_VALUE; more; more = FindNextFileA(h, &fd))
     if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(sys::LowerCase(fd.cFileName));
   if (h != INVALID_HANDLE_VALUE) FindClose(h);
-  EXPECT_EQ(names, std::vector<std::string>{"localconfig.mdb"});
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"localconfig.mdb", "localconfig.mdb-journal"}));
 }
 
 TEST(Dunmere, ACopyThatFailsSaysSoAndTheToolStaysOpen) {
@@ -362,9 +368,24 @@ TEST(Dunmere, ACopyThatFailsSaysSoAndTheToolStaysOpen) {
 }
 
 // Mend: a database the user may not write was taken for one still in use: the tool waited
-// ten seconds and then asked to end a Client that was not running, at every try. Wine lets
-// root write a read-only file; a folder where the file belongs is refused to everybody.
+// ten seconds and then asked to end a Client that was not running, at every try. What the
+// opening's error says of the file:
+TEST(Dunmere, MendOnlyASharingOrLockViolationMeansTheDatabaseIsInUse) {
+  struct Case {
+    DWORD error;
+    TDatabaseFile state;
+  } cases[] = {
+      {ERROR_SHARING_VIOLATION, TDatabaseFile::InUse}, {ERROR_LOCK_VIOLATION, TDatabaseFile::InUse},
+      {ERROR_ACCESS_DENIED, TDatabaseFile::Denied},     {ERROR_FILE_NOT_FOUND, TDatabaseFile::Free},
+      {ERROR_PATH_NOT_FOUND, TDatabaseFile::Free},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DatabaseFileStateOf(c.error), c.state) << c.error;
+}
+
+// The same end to end, where the platform refuses the file: Wine lets root write a read-only
+// file, but a folder where the file belongs is refused to everybody.
 TEST(Dunmere, MendADatabaseThatMayNotBeWrittenIsSaidSoAtOnce) {
+  int ran = 0;
   struct Case {
     const char* name;
     std::function<void(const std::string&)> make, undo;
@@ -391,6 +412,7 @@ TEST(Dunmere, MendADatabaseThatMayNotBeWrittenIsSaidSoAtOnce) {
       c.undo(f.Db());
       continue;
     }
+    ++ran;
     std::string before = Bytes(f.Db());
     Tool& tool = w.Start();
     ASSERT_NE(tool.window, nullptr);
@@ -407,6 +429,7 @@ TEST(Dunmere, MendADatabaseThatMayNotBeWrittenIsSaidSoAtOnce) {
     PostClick(tool.Button("取消"));
     EXPECT_TRUE(tool.process->Ended(10000));
   }
+  EXPECT_GT(ran, 0) << "no way of refusing the file ran on this platform";
 }
 
 // Mend: the old database's rollback journal was deleted after the copy without a look at the
@@ -441,9 +464,10 @@ TEST(Dunmere, MendAJournalThatCannotBeRemovedStopsTheRestoreBeforeAnythingChange
   EXPECT_FALSE(sys::FileExists(journal + ".old"));
 }
 
-// A copy that fails at its end puts the old database's journal back beside it, for the old
-// database's next opening.
-TEST(Dunmere, ACopyThatFailsPutsTheOldJournalBack) {
+// Mend: the old database's journal is set aside while the copy runs, rather than left to be
+// played into the restored file. A copy that fails at its end puts it back beside the old
+// database, for that database's next opening.
+TEST(Dunmere, MendACopyThatFailsPutsTheOldJournalBack) {
   ToolWorld w;
   const ToolFolder& f = w.f;
   MakePersonalDb(f.Backup(), "备份里的短语", 8);
