@@ -6,8 +6,10 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -102,6 +104,41 @@ std::string RunStranger(DWORD pid, unsigned parts = kEveryPart) {
   return "exit " + std::to_string(code) + "\n" + sys::ReadFileBytes(outFile);
 }
 
+// What Stranger posts to one window with every part: to every window WM_NOTIFY and
+// 0xB000-0xBFFF; to a top-level or message-only one also WM_USER-WM_USER+0xFF,
+// 0x8000-0xAFFF and FD_CLOSE for the 256 likely socket handles.
+constexpr long kPostedToChild = 1 + 0x1000;
+constexpr long kPostedToTop = kPostedToChild + 0x100 + 0x3000 + 256;
+
+// Stranger's lines "<top|child> <handle> <class> <posted>", as class -> "kind count" for each
+// window of it.
+std::multimap<std::string, std::string> PostedTo(const std::string& report) {
+  std::multimap<std::string, std::string> out;
+  std::istringstream lines(report);
+  std::string kind, handle, cls;
+  long n = 0;
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    if (words >> kind >> handle >> cls >> n && (kind == "top" || kind == "child"))
+      out.emplace(cls, kind + " " + std::to_string(n));
+  }
+  return out;
+}
+
+// The stranger reached every window of the named classes (top-level or message-only ones)
+// and some child windows, and got every number through to each.
+void ExpectReached(const std::string& report, const std::vector<std::string>& topClasses) {
+  std::multimap<std::string, std::string> posted = PostedTo(report);
+  const std::string top = "top " + std::to_string(kPostedToTop);
+  for (const std::string& cls : topClasses) {
+    EXPECT_TRUE(posted.count(cls)) << cls << " was not found\n" << report;
+    for (auto [it, end] = posted.equal_range(cls); it != end; ++it) EXPECT_EQ(it->second, top) << cls;
+  }
+  const std::string child = "child " + std::to_string(kPostedToChild);
+  EXPECT_TRUE(std::any_of(posted.begin(), posted.end(), [&](const auto& w) { return w.second == child; }))
+      << "no child window got every number\n" << report;
+}
+
 bool Answers(HWND h) {
   DWORD_PTR answer = 0;
   return SendMessageTimeoutA(h, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer) != 0;
@@ -181,6 +218,7 @@ TEST(Stranger, ClientLoggedInWithAChatOpenOutlivesEveryPostedNumber) {
   int connections = c.server.Connections();
 
   std::string report = RunStranger(p.Id());
+  ExpectReached(report, {"TMainFrm", "TChatFrm", "TApplication", "XSocketWindowClass", "TThreadSyncWindow"});
   ASSERT_TRUE(WorkedThroughItsQueue(c.main)) << report;
   ExpectUnmoved(p, c.main, "Client.exe", before, report);
   EXPECT_TRUE(Answers(c.chat));
@@ -219,6 +257,7 @@ TEST(Stranger, DunmereWithItsQuestionShownOutlivesEveryPostedNumber) {
   std::vector<Shown> before = ShownWindows(p.Id());
 
   std::string report = RunStranger(p.Id());
+  ExpectReached(report, {"TDataBackFrm", "#32770", "TThreadSyncWindow"});
   ASSERT_TRUE(WorkedThroughItsQueue(box)) << report;
   ExpectUnmoved(p, window, "Dunmere.exe", before, report);
   EXPECT_TRUE(IsWindow(box));
