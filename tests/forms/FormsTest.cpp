@@ -348,3 +348,17 @@ TEST_F(FormsTest, MendAReleaseMessageFreesOnlyAReleasedForm) {
   EXPECT_TRUE(PumpUntil([] { return TSlotForm::frees == 1; }));
   if (TSlotForm::frees == 0) TComponent::Free(form);
 }
+
+// Mend: a form released and then freed another way stayed in the application's list of
+// released forms, so its release message freed a new form made at its address.
+TEST_F(FormsTest, MendALateReleaseMessageSparesANewFormAtTheFreedOnesAddress) {
+  TSlotForm::frees = 0;
+  auto* released = New<TSlotForm>(nullptr);
+  released->Release();
+  TComponent::Free(released);  // before its release message
+  auto* next = New<TSlotForm>(nullptr);
+  ASSERT_EQ(static_cast<void*>(next), static_cast<void*>(released));
+  PumpFor(100);
+  EXPECT_EQ(TSlotForm::frees, 1) << "the late release message freed the new form";
+  if (TSlotForm::frees == 1) TComponent::Free(next);
+}
