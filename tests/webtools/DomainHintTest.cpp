@@ -118,14 +118,19 @@ TEST_F(DomainHintTest, TwoRemindersGiveTwoPopUpsAtOnePlaceTheSecondOnTop) {
   TDomainHintFrm* a = TDomainHintFrm::ShowHint("a.cn", "2027-03-05");
   TDomainHintFrm* b = TDomainHintFrm::ShowHint("b.cn", "2027-03-06");
   HWND ha = a->Handle(), hb = b->Handle();
-  ASSERT_TRUE(PumpUntil([&] { return a->SlideState() == 1 && b->SlideState() == 1; }, 5000));
-  PumpFor(100);
-  RECT ra = WindowRect(ha), rb = WindowRect(hb);
-  EXPECT_TRUE(EqualRect(&ra, &rb));
+  // The stacking is the two calls' own doing, so it is read as they leave it: the slide that
+  // follows moves each pop-up without touching the stacking.
   bool bAbove = false;
   for (HWND w = GetWindow(ha, GW_HWNDPREV); w; w = GetWindow(w, GW_HWNDPREV))
     if (w == hb) bAbove = true;
   EXPECT_TRUE(bAbove);
+  ASSERT_TRUE(PumpUntil([&] { return a->SlideState() == 1 && b->SlideState() == 1; }, 5000));
+  PumpFor(100);
+  RECT ra = WindowRect(ha), rb = WindowRect(hb);
+  EXPECT_TRUE(EqualRect(&ra, &rb));
+  // Sliding moves each without touching the stacking: both stay in the top-most band.
+  EXPECT_TRUE(GetWindowLongPtrA(ha, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  EXPECT_TRUE(GetWindowLongPtrA(hb, GWL_EXSTYLE) & WS_EX_TOPMOST);
   a->Close();
   b->Close();
   EXPECT_TRUE(Gone(ha));
