@@ -7,6 +7,7 @@
 #include "platform/forms/ImgList.h"
 #include "platform/forms/Pictures.h"
 #include "platform/forms/Properties.h"
+#include "platform/forms/WinControl.h"
 #include "skin/SkinCtlUtil.h"
 #include "skin/SkinData.h"
 #include "skin/SkinForm.h"
@@ -40,6 +41,8 @@ bool TSkinButton::BeforeDefault(TMessage& m) {
 }
 
 void TSkinButton::Click() {
+  // The press was drawn by us, not the button: one it could not take was made by another program.
+  if (!WindowTakesClicks(handle_)) return;
   if (control_) {
     control_->Perform(CN_COMMAND, MAKEWPARAM(GetDlgCtrlID(handle_), BN_CLICKED), (LPARAM)handle_);
     return;

@@ -43,6 +43,8 @@ TCustomForm::~TCustomForm() {
   if (menu_ && menu_->WindowHandle() == handle_) menu_->SetWindowHandle(nullptr);
   Screen().RemoveForm(this);
   if (Application && Application->mainForm_ == this) Application->mainForm_ = nullptr;
+  // Freed before its release message came: a later form at this address is not the one released.
+  if (Application) Application->released_.erase(this);
   DestroyHandle();
 }
 

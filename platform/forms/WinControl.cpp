@@ -26,6 +26,13 @@ void Detach(HWND h) {
 const char kDefProcProp[] = "KarvDefProc";
 }  // namespace
 
+bool WindowTakesClicks(HWND h) {
+  if (!h || !IsWindowVisible(h)) return false;
+  for (; h; h = (GetWindowLongPtrA(h, GWL_STYLE) & WS_CHILD) ? GetParent(h) : nullptr)
+    if (!IsWindowEnabled(h)) return false;
+  return true;
+}
+
 TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
 
 TWinControl::~TWinControl() {

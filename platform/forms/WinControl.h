@@ -23,6 +23,10 @@ struct TCreateParams {
   HBRUSH Background = nullptr;
 };
 
+// Whether a user can click the window: it is shown, and it and every window above it up to its
+// top-level window are enabled (a modal box disables its owner form, not the form's buttons).
+bool WindowTakesClicks(HWND h);
+
 class TWinControl : public TControl {
   KARV_CLASS(TWinControl, TControl)
  public:

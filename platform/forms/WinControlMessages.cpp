@@ -82,9 +82,8 @@ void TWinControl::WndProc(TMessage& m) {
 bool TWinControl::ReflectNotification(TMessage& m) {
   TWinControl* child = FromHandle(NotificationSource(m, controls_));
   if (!child || child == this) return false;
-  // A disabled or unseen button sends no click: one that arrives was made by another program.
-  if (m.Msg == WM_COMMAND && HIWORD(m.WParam) == BN_CLICKED &&
-      !(IsWindowEnabled(child->HandleIfAllocated()) && IsWindowVisible(child->HandleIfAllocated())))
+  // A button that cannot be clicked sends no click: one that arrives was made by another program.
+  if (m.Msg == WM_COMMAND && HIWORD(m.WParam) == BN_CLICKED && !WindowTakesClicks(child->HandleIfAllocated()))
     return true;
   m.Result = child->Perform(CN_BASE + m.Msg, m.WParam, m.LParam);
   if (IsCtlColor(m.Msg) && m.Result == 0) DefaultHandler(m);

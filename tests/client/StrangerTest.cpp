@@ -6,8 +6,10 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -72,8 +74,11 @@ bool CrashDialogFor(const std::string& exe) {
   return found;
 }
 
+// Stranger's parts (see Stranger.cpp): all of them, or WM_NOTIFY alone.
+constexpr unsigned kEveryPart = 31, kNotifyOnly = 1;
+
 // Runs Stranger.exe against `pid`; what it printed (the exit code first).
-std::string RunStranger(DWORD pid) {
+std::string RunStranger(DWORD pid, unsigned parts = kEveryPart) {
   testing_support::TempDir dir;
   std::string outFile = dir.File("stranger.txt");
   SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
@@ -83,7 +88,8 @@ std::string RunStranger(DWORD pid) {
   si.dwFlags = STARTF_USESTDHANDLES;
   si.hStdOutput = si.hStdError = out;
   PROCESS_INFORMATION pi{};
-  std::string cmd = "\"" + BinFolder() + "Stranger.exe\" " + std::to_string(pid) + " \"" + kLeftOut + "\"";
+  std::string cmd = "\"" + BinFolder() + "Stranger.exe\" " + std::to_string(pid) + " \"" + kLeftOut + "\" " +
+                    std::to_string(parts);
   if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi)) {
     CloseHandle(out);
     return "<not started>";
@@ -96,6 +102,41 @@ std::string RunStranger(DWORD pid) {
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
   return "exit " + std::to_string(code) + "\n" + sys::ReadFileBytes(outFile);
+}
+
+// What Stranger posts to one window with every part: to every window WM_NOTIFY and
+// 0xB000-0xBFFF; to a top-level or message-only one also WM_USER-WM_USER+0xFF,
+// 0x8000-0xAFFF and FD_CLOSE for the 256 likely socket handles.
+constexpr long kPostedToChild = 1 + 0x1000;
+constexpr long kPostedToTop = kPostedToChild + 0x100 + 0x3000 + 256;
+
+// Stranger's lines "<top|child> <handle> <class> <posted>", as class -> "kind count" for each
+// window of it.
+std::multimap<std::string, std::string> PostedTo(const std::string& report) {
+  std::multimap<std::string, std::string> out;
+  std::istringstream lines(report);
+  std::string kind, handle, cls;
+  long n = 0;
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    if (words >> kind >> handle >> cls >> n && (kind == "top" || kind == "child"))
+      out.emplace(cls, kind + " " + std::to_string(n));
+  }
+  return out;
+}
+
+// The stranger reached every window of the named classes (top-level or message-only ones)
+// and some child windows, and got every number through to each.
+void ExpectReached(const std::string& report, const std::vector<std::string>& topClasses) {
+  std::multimap<std::string, std::string> posted = PostedTo(report);
+  const std::string top = "top " + std::to_string(kPostedToTop);
+  for (const std::string& cls : topClasses) {
+    EXPECT_TRUE(posted.count(cls)) << cls << " was not found\n" << report;
+    for (auto [it, end] = posted.equal_range(cls); it != end; ++it) EXPECT_EQ(it->second, top) << cls;
+  }
+  const std::string child = "child " + std::to_string(kPostedToChild);
+  EXPECT_TRUE(std::any_of(posted.begin(), posted.end(), [&](const auto& w) { return w.second == child; }))
+      << "no child window got every number\n" << report;
 }
 
 bool Answers(HWND h) {
@@ -132,49 +173,71 @@ HWND ListOf(HWND main, int which) {
   return which < (int)lists.size() ? lists[which] : nullptr;
 }
 
+// Client (or a build of it named by `exe`) logged in against a stand-in server, with a chat
+// with the service contact opened from the friend list as a user does.
+struct ClientWithAChat {
+  stub::TServiceServer server;
+  TWebStub web{"127.0.0.1", 0};
+  AppFolder app{true, false};
+  std::unique_ptr<Process> p;
+  HWND main = nullptr, chat = nullptr;
+
+  void Start(const char* exe) {
+    ASSERT_EQ(server.Start("127.0.0.61", 8014), 8014);
+    server.SetFollowUpDelay(0);
+    web.Start();
+    PointAtStandIns(app, "127.0.0.61", web.Port());
+    ASSERT_TRUE(CopyFileA((BinFolder() + exe).c_str(), app.Exe().c_str(), FALSE));
+    p = std::make_unique<Process>(app.Exe());
+    HWND login = WaitForWindow(p->Id(), "TLoginFrm");
+    ASSERT_NE(login, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(login) != FALSE; }));
+    TypeLogin(login, "10001", "demo");
+    ASSERT_TRUE(WaitFor([&] { return (main = FindVisibleWindow(p->Id(), "TMainFrm")) != nullptr; }, 15000));
+    ASSERT_TRUE(WaitFor([&] { return server.IsOnline(10001); }));
+    HWND friends = ListOf(main, 0);
+    ASSERT_NE(friends, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return SendMessageA(friends, LB_GETCOUNT, 0, 0) > 0; }));
+    SendMessageA(friends, LB_SETCURSEL, 0, 0);
+    RECT r{};
+    SendMessageA(friends, LB_GETITEMRECT, 0, (LPARAM)&r);
+    PostMessageA(friends, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(r.left + 5, r.top + 5));
+    ASSERT_TRUE(WaitFor([&] { return (chat = FindVisibleWindow(p->Id(), "TChatFrm")) != nullptr; }));
+    testing_support::PumpFor(300);  // whatever the opening posted has run
+    ASSERT_TRUE(Answers(main));
+  }
+};
+
 }  // namespace
 
 TEST(Stranger, ClientLoggedInWithAChatOpenOutlivesEveryPostedNumber) {
-  stub::TServiceServer server;
-  ASSERT_EQ(server.Start("127.0.0.61", 8014), 8014);
-  server.SetFollowUpDelay(0);
-  TWebStub web{"127.0.0.1", 0};
-  web.Start();
-  AppFolder app{true, false};
-  PointAtStandIns(app, "127.0.0.61", web.Port());
-  Process p(app.Exe());
-  HWND login = WaitForWindow(p.Id(), "TLoginFrm");
-  ASSERT_NE(login, nullptr);
-  ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(login) != FALSE; }));
-  TypeLogin(login, "10001", "demo");
-  HWND main = nullptr;
-  ASSERT_TRUE(WaitFor([&] { return (main = FindVisibleWindow(p.Id(), "TMainFrm")) != nullptr; }, 15000));
-  ASSERT_TRUE(WaitFor([&] { return server.IsOnline(10001); }));
-
-  // A chat with the service contact, opened from the friend list as a user does.
-  HWND friends = ListOf(main, 0);
-  ASSERT_NE(friends, nullptr);
-  ASSERT_TRUE(WaitFor([&] { return SendMessageA(friends, LB_GETCOUNT, 0, 0) > 0; }));
-  SendMessageA(friends, LB_SETCURSEL, 0, 0);
-  RECT r{};
-  SendMessageA(friends, LB_GETITEMRECT, 0, (LPARAM)&r);
-  PostMessageA(friends, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(r.left + 5, r.top + 5));
-  HWND chat = nullptr;
-  ASSERT_TRUE(WaitFor([&] { return (chat = FindVisibleWindow(p.Id(), "TChatFrm")) != nullptr; }));
-  testing_support::PumpFor(300);  // whatever the opening posted has run
-  ASSERT_TRUE(Answers(main));
+  ClientWithAChat c;
+  ASSERT_NO_FATAL_FAILURE(c.Start("Client.exe"));
+  Process& p = *c.p;
   std::vector<Shown> before = ShownWindows(p.Id());
-  int connections = server.Connections();
+  int connections = c.server.Connections();
 
   std::string report = RunStranger(p.Id());
-  ASSERT_TRUE(WorkedThroughItsQueue(main)) << report;
-  ExpectUnmoved(p, main, "Client.exe", before, report);
-  EXPECT_TRUE(Answers(chat));
-  EXPECT_TRUE(server.IsOnline(10001)) << "the connection was closed";
-  EXPECT_EQ(server.Connections(), connections);
+  ExpectReached(report, {"TMainFrm", "TChatFrm", "TApplication", "XSocketWindowClass", "TThreadSyncWindow"});
+  ASSERT_TRUE(WorkedThroughItsQueue(c.main)) << report;
+  ExpectUnmoved(p, c.main, "Client.exe", before, report);
+  EXPECT_TRUE(Answers(c.chat));
+  EXPECT_TRUE(c.server.IsOnline(10001)) << "the connection was closed";
+  EXPECT_EQ(c.server.Connections(), connections);
   // Still steered by the user alone: closing the main window ends the program.
-  PostMessageA(main, WM_CLOSE, 0, 0);
+  PostMessageA(c.main, WM_CLOSE, 0, 0);
   EXPECT_TRUE(p.Ended(20000)) << "Client did not end when its main window was closed";
+}
+
+// The same client with the dispatch rule switched off: a posted WM_NOTIFY whose lParam is
+// junk is taken for a notification's address, and the program falls over.
+TEST(Stranger, MendAClientWithoutTheDispatchRuleFallsOver) {
+  ClientWithAChat c;
+  ASSERT_NO_FATAL_FAILURE(c.Start("ClientUnguarded.exe"));
+  Process& p = *c.p;
+  std::string report = RunStranger(p.Id(), kNotifyOnly);
+  bool fellOver = WaitFor([&] { return p.Ended(0) || !c.server.IsOnline(10001) || CrashDialogFor("Client.exe"); }, 30000);
+  EXPECT_TRUE(fellOver) << "the client without the rule outlived junk notifications\n" << report;
 }
 
 TEST(Stranger, DunmereWithItsQuestionShownOutlivesEveryPostedNumber) {
@@ -194,6 +257,7 @@ TEST(Stranger, DunmereWithItsQuestionShownOutlivesEveryPostedNumber) {
   std::vector<Shown> before = ShownWindows(p.Id());
 
   std::string report = RunStranger(p.Id());
+  ExpectReached(report, {"TDataBackFrm", "#32770", "TThreadSyncWindow"});
   ASSERT_TRUE(WorkedThroughItsQueue(box)) << report;
   ExpectUnmoved(p, window, "Dunmere.exe", before, report);
   EXPECT_TRUE(IsWindow(box));

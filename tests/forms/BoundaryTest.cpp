@@ -92,6 +92,33 @@ TEST(Boundaries, MendAClickPostedForADisabledOrHiddenButtonDoesNothing) {
   EXPECT_EQ(changes, 1);
 }
 
+// Mend: while a modal box disabled the form, a click posted for one of its buttons ran the
+// handler again inside the box it had opened.
+TEST(Boundaries, MendAClickPostedForAButtonOfADisabledFormDoesNothing) {
+  testing_support::TestApplication();
+  TOwned<TForm> form(CreateForm<TForm>(nullptr));
+  auto* panel = new TPanel(form.get());
+  panel->SetParent(form.get());
+  auto* button = new TButton(form.get());
+  button->SetParent(panel);
+  int clicks = 0;
+  button->OnClick = TNotifyEvent([&](TObject*) { ++clicks; });
+  form->Show();
+  auto post = [&] {
+    PostMessageA(panel->Handle(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button->Handle()), BN_CLICKED),
+                 (LPARAM)button->Handle());
+    testing_support::PumpFor(50);
+  };
+  for (TWinControl* off : {(TWinControl*)form.get(), (TWinControl*)panel}) {
+    EnableWindow(off->Handle(), FALSE);
+    post();
+    EXPECT_EQ(clicks, 0) << off->ClassName();
+    EnableWindow(off->Handle(), TRUE);
+  }
+  post();
+  EXPECT_EQ(clicks, 1);
+}
+
 TEST(Boundaries, WhatAHandlerThrowsEndsAtTheWindowProcedureAndIsReported) {
   testing_support::TestApplication();
   ScopedReporter reporter;

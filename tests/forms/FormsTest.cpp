@@ -314,3 +314,51 @@ TEST_F(FormsTest, OwnerFreesComponentsAndHandlersCanBeTakenBack) {
   f.reset();
   EXPECT_FALSE(IsWindow(button));
 }
+
+namespace {
+// A form that counts how often it is freed, always made in the same place, so a form made
+// after another was freed has the old one's address.
+class TSlotForm : public TForm {
+ public:
+  using TForm::TForm;
+  ~TSlotForm() override { ++frees; }
+  static void* operator new(size_t size);
+  static void operator delete(void*) {}
+  static int frees;
+};
+int TSlotForm::frees = 0;
+alignas(std::max_align_t) unsigned char g_formSlot[sizeof(TSlotForm)];
+void* TSlotForm::operator new(size_t size) {
+  EXPECT_LE(size, sizeof g_formSlot);
+  return g_formSlot;
+}
+
+// The application's release message, as any program on the desktop can post it.
+constexpr UINT kReleaseMessage = WM_APP + 0x1F0;
+}  // namespace
+
+// Mend: the release message freed whatever live form it named.
+TEST_F(FormsTest, MendAReleaseMessageFreesOnlyAReleasedForm) {
+  TSlotForm::frees = 0;
+  auto* form = New<TSlotForm>(nullptr);
+  PostMessageA(Application->Handle(), kReleaseMessage, 0, reinterpret_cast<LPARAM>(form));
+  PumpFor(100);
+  EXPECT_EQ(TSlotForm::frees, 0) << "a form nobody released was freed";
+  form->Release();
+  EXPECT_TRUE(PumpUntil([] { return TSlotForm::frees == 1; }));
+  if (TSlotForm::frees == 0) TComponent::Free(form);
+}
+
+// Mend: a form released and then freed another way stayed in the application's list of
+// released forms, so its release message freed a new form made at its address.
+TEST_F(FormsTest, MendALateReleaseMessageSparesANewFormAtTheFreedOnesAddress) {
+  TSlotForm::frees = 0;
+  auto* released = New<TSlotForm>(nullptr);
+  released->Release();
+  TComponent::Free(released);  // before its release message
+  auto* next = New<TSlotForm>(nullptr);
+  ASSERT_EQ(static_cast<void*>(next), static_cast<void*>(released));
+  PumpFor(100);
+  EXPECT_EQ(TSlotForm::frees, 1) << "the late release message freed the new form";
+  if (TSlotForm::frees == 1) TComponent::Free(next);
+}

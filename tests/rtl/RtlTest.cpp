@@ -214,6 +214,34 @@ TEST(Thread, SynchronizeRunsOnGuiThreadWhileWaiting) {
   EXPECT_EQ(counter, 50);
 }
 
+// Mend: the sync window ran whatever call record a posted 0x8101 named; any program can post
+// it. A record the program did not queue runs nothing, and queued calls still run.
+TEST(Thread, MendASyncMessageNamingNoQueuedCallRunsNothing) {
+  TThread::InitMainThread();
+  auto sync = (HWND)testing_support::FindOwnMessageWindow("TThreadSyncWindow");
+  ASSERT_NE(sync, nullptr);
+  bool ran = false;
+  std::function<void()> fn = [&] { ran = true; };
+  // The layout of the window's own record: the call, and the event that releases its waiter.
+  struct {
+    const std::function<void()>* fn;
+    HANDLE done;
+  } forged{&fn, CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+  PostMessageA(sync, WM_APP + 0x101, 0, reinterpret_cast<LPARAM>(&forged));
+  testing_support::PumpFor(100);
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(WaitForSingleObject(forged.done, 0), (DWORD)WAIT_TIMEOUT);
+  CloseHandle(forged.done);
+
+  int counter = 0;
+  {
+    Worker w(&counter);
+    w.Start();
+    w.WaitFor();
+  }
+  EXPECT_EQ(counter, 50);
+}
+
 namespace {
 // Fills a buffer on the stack and gives back where it lay.
 __attribute__((noinline)) std::pair<char*, size_t> FillStack() {

@@ -283,6 +283,32 @@ TEST_F(SkinnedForm, SpaceKeyPressesAndBareButtonsClickThroughTheirParent) {
   EXPECT_TRUE(PumpUntil([&] { return commands == 1; }, 2000));
 }
 
+// Mend: the skin draws the press and clicks on release itself, so a press and release that
+// another program posted clicked a button that was disabled, or whose form was (a modal box
+// over it).
+TEST_F(SkinnedForm, MendAPostedPressAndReleaseClicksNoButtonThatCannotBeClicked) {
+  auto* b = Make<TButton>(20, 20, 90, 26, "OK");
+  int clicks = 0;
+  b->OnClick = TNotifyEvent([&](TObject*) { ++clicks; });
+  Skin<TSkinButton>(b);
+  HWND h = b->Handle();
+  auto pressAndRelease = [&] {
+    PostMessageA(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 13));
+    PostMessageA(h, WM_LBUTTONUP, 0, MAKELPARAM(30, 13));
+    PumpFor(100);
+  };
+  b->SetEnabled(false);
+  pressAndRelease();
+  EXPECT_EQ(clicks, 0) << "the button is disabled";
+  b->SetEnabled(true);
+  EnableWindow(form->Handle(), FALSE);
+  pressAndRelease();
+  EXPECT_EQ(clicks, 0) << "its form is disabled";
+  EnableWindow(form->Handle(), TRUE);
+  pressAndRelease();
+  EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(SkinnedForm, BitmapButtonDrawsItsGlyphGreyWhenDisabled) {
   auto* b = Make<TBitBtn>(20, 20, 120, 30, "Glyph");
   // Our bitmap button holds one glyph (pure red, a green dot in its corner).

@@ -715,4 +715,45 @@ TEST(AsyncSocket, MendForgedConnectNotificationsWhileConnectingAreIgnored) {
     EXPECT_EQ(log.events, std::vector<std::string>{"connected 0"});
     client.Close();
   }
+// Mend: a test-exception message from any program raised the exception whose handler aborts,
+// and a close notification for the connection's handle closed it whether or not WinSock had
+// reported one. Neither ends a live connection; the peer's real close is still reported once.
+TEST(AsyncSocket, MendForgedExceptionAndCloseMessagesLeaveTheConnectionUp) {
+  std::atomic<bool> closeNow{false}, sawEnd{false};
+  LoopbackPeer peer([&](SOCKET s) {
+    // Watches for an end from our side until told to close.
+    while (!closeNow) {
+      fd_set readable;
+      FD_ZERO(&readable);
+      FD_SET(s, &readable);
+      timeval wait{0, 20000};
+      char byte;
+      if (select(0, &readable, nullptr, nullptr, &wait) == 1 && recv(s, &byte, 1, 0) <= 0) {
+        sawEnd = true;
+        return;
+      }
+    }
+  });
+  TAsyncSocket client(nullptr);
+  EventLog log;
+  Watch(client, log);
+  std::vector<std::string> bg;
+  client.OnBgException = [&](TObject*, const std::exception& e, bool&) { bg.push_back(e.what()); };
+  Aim(client, "127.0.0.1", peer.Port());
+  client.Connect();
+  ASSERT_TRUE(PumpUntil([&] { return client.State() == wsConnected; }));
+
+  for (LPARAM junk : {LPARAM(0), LPARAM(1), LPARAM(0x1234)}) PostMessageA(client.Handle(), WM_TRIGGER_EXCEPTION, 0, junk);
+  SendMessageA(client.Handle(), WM_ASYNCSELECT, (WPARAM)client.HSocket(), MAKELPARAM(FD_CLOSE, 0));
+  PumpFor(200);
+  EXPECT_TRUE(bg.empty()) << bg.front();
+  EXPECT_EQ(client.State(), wsConnected);
+  EXPECT_FALSE(sawEnd) << "the peer saw the connection end";
+  EXPECT_EQ(log.events, std::vector<std::string>{"connected 0"});
+
+  closeNow = true;
+  ASSERT_TRUE(PumpUntil([&] { return log.Has("closed 0"); }));
+  PumpFor(100);
+  EXPECT_EQ(log.Count("closed 0"), 1);
+  EXPECT_EQ(client.State(), wsClosed);
 }

@@ -113,6 +113,15 @@ void* FindOwnWindow(const char* className) {
   return nullptr;
 }
 
+void* FindOwnMessageWindow(const char* className) {
+  for (HWND h = nullptr; (h = FindWindowExA(HWND_MESSAGE, h, className, nullptr));) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(h, &pid);
+    if (pid == GetCurrentProcessId()) return h;
+  }
+  return nullptr;
+}
+
 HMENU MenuOfMenuWindow(HWND menuWindow) {
   constexpr UINT kGetMenu = 0x01E1;  // MN_GETHMENU
   return menuWindow ? (HMENU)SendMessageA(menuWindow, kGetMenu, 0, 0) : nullptr;

@@ -46,6 +46,8 @@ void MovePointer(POINT screen);
 // A visible top-level window of this process with that class (say "#32770" for a system
 // dialog), or nullptr; never another process's window.
 void* FindOwnWindow(const char* className);
+// A message-only window of this process with that class, or nullptr.
+void* FindOwnMessageWindow(const char* className);
 // The menu a pop-up menu window (class "#32768") shows, or nullptr.
 HMENU MenuOfMenuWindow(HWND menuWindow);
 

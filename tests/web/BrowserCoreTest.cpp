@@ -144,6 +144,23 @@ TEST_F(BrowserCoreTest, FreedWhileLoadingFiresNothing) {
   EXPECT_FALSE(fired);
 }
 
+// Mend: the page-loaded message, which any program can post to the hidden window with a
+// guessed load number, completed the page while its worker was still writing it.
+TEST_F(BrowserCoreTest, MendAPostedPageLoadedMessageCompletesNothingBeforeTheWorkerHasFinished) {
+  stub.SetDelay("/about.html", 500);
+  core.Navigate(Url("/about.html"));
+  auto window = (HWND)testing_support::FindOwnMessageWindow("TBrowserCoreWindow");
+  ASSERT_NE(window, nullptr);
+  for (WPARAM id = 0; id <= 3; ++id) PostMessageA(window, WM_APP + 0x201, id, 0);
+  PumpFor(200);
+  EXPECT_TRUE(completedUrls.empty());
+  EXPECT_EQ(TReadyState::Loading, core.ReadyState());
+  ASSERT_TRUE(WaitComplete());
+  PumpFor(100);
+  ASSERT_EQ(1u, completedUrls.size());
+  EXPECT_EQ("示例企业成立于2010年。", core.BodyText());
+}
+
 TEST_F(BrowserCoreTest, LogInCookieReachesLaterPages) {
   // The log-in check page sets a cookie; the site's later pages see it, as the main
   // window's hidden browser relies on.

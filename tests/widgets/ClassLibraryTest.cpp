@@ -132,6 +132,34 @@ TEST(PopupMenu, TheChosenVisibleItemRunsItsClick) {
   EXPECT_EQ(menu->Items()->Count(), 2);
 }
 
+// Mend: the pop-up owner took a measure request's item data for an item without asking
+// whose it was. Only an item of its own menu is measured; one of another live menu is not.
+TEST(PopupMenu, MendTheOwnerWindowMeasuresOnlyItemsOfItsOwnMenu) {
+  EnsureApplication();
+  TOwned<TPopupMenu> menu(New<TPopupMenu>(nullptr)), other(New<TPopupMenu>(nullptr));
+  auto add = [](TPopupMenu* to) {
+    auto* item = New<TMenuItem>(to);
+    item->SetCaption("an item");
+    to->Items()->Add(item);
+    return item;
+  };
+  TMenuItem* own = add(menu.get());
+  TMenuItem* foreign = add(other.get());
+  CloseMenuSoon(100);
+  menu->Popup(100, 100);  // makes the menu's owner window
+  HWND owner = nullptr;
+  for (HWND h : testing_support::ThreadWindows())
+    if (GetWindowLongPtrA(h, GWLP_USERDATA) == reinterpret_cast<LONG_PTR>(menu.get())) owner = h;
+  ASSERT_NE(owner, nullptr);
+  auto measure = [&](TMenuItem* item) {
+    MEASUREITEMSTRUCT mi{ODT_MENU, 0, 1, 0xDEAD, 0xDEAD, reinterpret_cast<ULONG_PTR>(item)};
+    SendMessageA(owner, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&mi));
+    return mi.itemHeight;
+  };
+  EXPECT_NE(measure(own), 0xDEADu);
+  EXPECT_EQ(measure(foreign), 0xDEADu);
+}
+
 TEST(PopupMenu, RightClickOnAControlOpensItsMenu) {
   EnsureApplication();
   TOwned<TForm> form(New<TForm>(nullptr));
