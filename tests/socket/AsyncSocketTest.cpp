@@ -715,6 +715,8 @@ TEST(AsyncSocket, MendForgedConnectNotificationsWhileConnectingAreIgnored) {
     EXPECT_EQ(log.events, std::vector<std::string>{"connected 0"});
     client.Close();
   }
+}
+
 // Mend: a test-exception message from any program raised the exception whose handler aborts,
 // and a close notification for the connection's handle closed it whether or not WinSock had
 // reported one. Neither ends a live connection; the peer's real close is still reported once.
