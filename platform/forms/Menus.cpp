@@ -441,14 +441,17 @@ HWND TPopupMenu::OwnerWindow() {
 }
 
 void TPopupMenu::Popup(int x, int y) {
+  const std::weak_ptr<int> life = life_;
   if (OnPopup) OnPopup(this);
+  if (life.expired()) return;
   std::vector<TMenuItem*> commands;
   HMENU menu = CreatePopupMenu();
   BuildMenu(menu, items_, commands, ownerDraw_);
   UINT chosen = (UINT)TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY, x, y, 0,
                                      OwnerWindow(), nullptr);
   DestroyMenu(menu);
-  // The menu's own message loop may have freed items meanwhile.
+  // The menu's own message loop may have freed the menu, or items of it, meanwhile.
+  if (life.expired()) return;
   if (chosen >= 1 && chosen <= commands.size() && items_->Contains(commands[chosen - 1])) commands[chosen - 1]->Click();
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -196,6 +197,9 @@ class TPopupMenu : public TComponent {
   TImageList* images_ = nullptr;
   TComponent* popupComponent_ = nullptr;
   HWND window_ = nullptr;
+  // Expires when the menu is freed: a handler run by OnPopup or by the menu's own loop may
+  // free it.
+  std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 
 void RegisterMenus();

@@ -27,7 +27,7 @@ namespace {
 
 // Wine's own window that junk in the program range brings down in a bare program too: COM's
 // apartment window takes a posted WM_USER's lParam for a call to run (a page fault in
-// combase's rpc_execute_call, in a program that shows nothing but a message box).
+// combase's rpc_execute_call). BareBoxFallsOverAtWinesOwnApartmentWindow shows it.
 const char kLeftOut[] = "OleMainThreadWndClass";
 // Hundreds of thousands of posted messages queue up: under Wine on a loaded machine a program
 // takes minutes to work through them.
@@ -74,11 +74,12 @@ bool CrashDialogFor(const std::string& exe) {
   return found;
 }
 
-// Stranger's parts (see Stranger.cpp): all of them, or WM_NOTIFY alone.
-constexpr unsigned kEveryPart = 31, kNotifyOnly = 1;
+// Stranger's parts (see Stranger.cpp): all of them, WM_NOTIFY alone, WM_USER-WM_USER+0xFF alone.
+constexpr unsigned kEveryPart = 63, kNotifyOnly = 1, kUserRange = 2;
 
-// Runs Stranger.exe against `pid`; what it printed (the exit code first).
-std::string RunStranger(DWORD pid, unsigned parts = kEveryPart) {
+// Runs Stranger.exe against `pid`, with Wine's window left out unless `classes` says
+// otherwise (see Stranger.cpp); what it printed (the exit code first).
+std::string RunStranger(DWORD pid, unsigned parts = kEveryPart, const std::string& classes = kLeftOut) {
   testing_support::TempDir dir;
   std::string outFile = dir.File("stranger.txt");
   SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
@@ -88,7 +89,7 @@ std::string RunStranger(DWORD pid, unsigned parts = kEveryPart) {
   si.dwFlags = STARTF_USESTDHANDLES;
   si.hStdOutput = si.hStdError = out;
   PROCESS_INFORMATION pi{};
-  std::string cmd = "\"" + BinFolder() + "Stranger.exe\" " + std::to_string(pid) + " \"" + kLeftOut + "\" " +
+  std::string cmd = "\"" + BinFolder() + "Stranger.exe\" " + std::to_string(pid) + " \"" + classes + "\" " +
                     std::to_string(parts);
   if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi)) {
     CloseHandle(out);
@@ -106,9 +107,10 @@ std::string RunStranger(DWORD pid, unsigned parts = kEveryPart) {
 
 // What Stranger posts to one window with every part: to every window WM_NOTIFY and
 // 0xB000-0xBFFF; to a top-level or message-only one also WM_USER-WM_USER+0xFF,
-// 0x8000-0xAFFF and FD_CLOSE for the 256 likely socket handles.
+// 0x8000-0xAFFF, FD_CLOSE for the 256 likely socket handles, and the program's own numbers
+// outside those ranges: 0x800, 10000, 10001 and 0x3401-0x3515.
 constexpr long kPostedToChild = 1 + 0x1000;
-constexpr long kPostedToTop = kPostedToChild + 0x100 + 0x3000 + 256;
+constexpr long kPostedToTop = kPostedToChild + 0x100 + 0x3000 + 256 + 1 + 2 + 0x115;
 
 // Stranger's lines "<top|child> <handle> <class> <posted>", as class -> "kind count" for each
 // window of it.
@@ -264,4 +266,22 @@ TEST(Stranger, DunmereWithItsQuestionShownOutlivesEveryPostedNumber) {
   // The question still ends on its own button.
   PostMessageA(box, WM_COMMAND, IDNO, 0);
   EXPECT_TRUE(WaitFor([&] { return !IsWindow(box); }, 10000)) << "the question did not end on 否";
+}
+
+// The class left out above falls over in a program with nothing of ours in it (COM on its
+// thread and a message box): were it to outlive the junk, leaving it out would hide a fault.
+TEST(Stranger, BareBoxFallsOverAtWinesOwnApartmentWindow) {
+  Process p(BinFolder() + "BareBox.exe");
+  std::string text;
+  ASSERT_NE(WaitForMessageBox(p.Id(), text), nullptr);
+  ASSERT_TRUE(WaitFor([&] { return WaitForMessageWindow(p.Id(), kLeftOut, 0) || WaitForWindow(p.Id(), kLeftOut, 0); }))
+      << "the bare program has no " << kLeftOut;
+  std::string report = RunStranger(p.Id(), kUserRange, std::string("only:") + kLeftOut);
+  std::multimap<std::string, std::string> posted = PostedTo(report);
+  ASSERT_EQ(posted.count(kLeftOut), 1u) << report;
+  EXPECT_EQ(posted.find(kLeftOut)->second, "top 256") << report;
+  bool fellOver = WaitFor([&] {
+    return (p.Ended(0) && p.ExitCode() == (DWORD)EXCEPTION_ACCESS_VIOLATION) || CrashDialogFor("BareBox.exe");
+  }, 30000);
+  EXPECT_TRUE(fellOver) << "the bare program outlived junk posted to " << kLeftOut << "\n" << report;
 }
