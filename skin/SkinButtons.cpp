@@ -81,9 +81,9 @@ void TSkinButton::AfterDefault(TMessage& m) {
       if (!(mouseState_ & kPressed)) return;
       mouseState_ &= ~kPressed;
       InvalidateControl();
-      const std::weak_ptr<int> life = Life();
+      const TLifeMark::TWatch life = Life();
       Click();
-      if (life.expired()) return;
+      if (life.Gone()) return;
       // A press may end the system's leave tracking; the hover look must still end.
       if (IsWindow(handle_)) {
         TRACKMOUSEEVENT t{sizeof t, TME_LEAVE, handle_, 0};

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/rtl/Component.h"
+#include "platform/rtl/LifeMark.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/WindowSubclass.h"
 #include "platform/graphics/Bitmap.h"
@@ -231,7 +232,7 @@ class TSkinForm : public TComponent {
   void GiveBackMenuTypes();
 
   // Gone with the skinner: a modal loop (a menu) that returns finds out through a weak copy.
-  std::shared_ptr<int> life_ = std::make_shared<int>(0);
+  TLifeMark life_;
   // Menu items whose type the skinner made owner-drawn.
   std::vector<TOwnerDrawnItem> ownerDrawn_;
   std::vector<TSkinControl*> skinObjects_;

@@ -278,10 +278,10 @@ void TSkinForm::ShowSystemMenu(POINT screen) {
     EnableMenuItem(skinnedSysMenu_, kSysMaximize, MF_BYCOMMAND | (windowState_ != kWindowMaximized ? MF_ENABLED : MF_GRAYED));
     EnableMenuItem(skinnedSysMenu_, kSysMinimize, MF_BYCOMMAND | (windowState_ != kWindowMinimized ? MF_ENABLED : MF_GRAYED));
     trackedPopup_ = skinnedSysMenu_;
-    const std::weak_ptr<int> life = life_;
+    const TLifeMark::TWatch life = life_.Watch();
     UINT cmd = TrackPopupMenu(skinnedSysMenu_, TPM_RIGHTBUTTON | TPM_RETURNCMD, screen.x, screen.y, 0, window_, nullptr);
     // The window, its form and this skinner may have gone inside the menu loop.
-    if (life.expired()) return;
+    if (life.Gone()) return;
     trackedPopup_ = nullptr;
     if (skinState_ == kFormDestroyed) return;
     switch (cmd) {
@@ -296,9 +296,9 @@ void TSkinForm::ShowSystemMenu(POINT screen) {
     }
   } else if (HMENU sys = GetSystemMenu(window_, FALSE)) {
     trackedPopup_ = sys;
-    const std::weak_ptr<int> life = life_;
+    const TLifeMark::TWatch life = life_.Watch();
     UINT cmd = TrackPopupMenu(sys, TPM_RIGHTBUTTON | TPM_RETURNCMD, screen.x, screen.y, 0, window_, nullptr);
-    if (life.expired()) return;
+    if (life.Gone()) return;
     trackedPopup_ = nullptr;
     if (cmd && skinState_ != kFormDestroyed) PostMessageA(window_, WM_SYSCOMMAND, cmd, 0);
   }

@@ -129,7 +129,7 @@ int TSkinForm::TrackOnce(TMenuBtn* button) {
   t.open = button->Index;
   GetCursorPos(&t.last);
   t.hook = SetWindowsHookExA(WH_MSGFILTER, MenuFilterProc, nullptr, GetCurrentThreadId());
-  const std::weak_ptr<int> life = life_;
+  const TLifeMark::TWatch life = life_.Watch();
   const TSkinMenuBar* bar = menuBar_.get();
   const int index = button->Index;
   if (button->Enabled) {
@@ -145,7 +145,7 @@ int TSkinForm::TrackOnce(TMenuBtn* button) {
   if (t.hook) UnhookWindowsHookEx(t.hook);
   int next = t.next;
   t = TTrackState{};
-  if (life.expired()) return -1;
+  if (life.Gone()) return -1;
   trackedPopup_ = nullptr;
   // The bar may have been dropped or rebuilt with its window or its menu.
   if (!menuBar_ || menuBar_.get() != bar || index >= (int)menuBar_->Buttons().size() ||
@@ -167,7 +167,7 @@ void TSkinForm::GiveBackMenuTypes() { SkinGiveBackMenuTypes(ownerDrawn_); }
 
 void TSkinForm::OpenMenuButton(TMenuBtn* button) {
   if (!button) return;
-  const std::weak_ptr<int> life = life_;
+  const TLifeMark::TWatch life = life_.Watch();
   menuTracking_ = true;
   // A neighbour's menu opens right after this one closed, until none is asked for.
   while (button) {
@@ -176,7 +176,7 @@ void TSkinForm::OpenMenuButton(TMenuBtn* button) {
     if (button->Command != (UINT)-1) PostMessageA(window_, WM_COMMAND, button->Command, 0);
     if (!button->SubMenu) break;
     const int next = TrackOnce(button);
-    if (life.expired()) return;
+    if (life.Gone()) return;
     button = menuBar_ && next >= 0 ? menuBar_->Buttons()[(size_t)next].get() : nullptr;
   }
   menuTracking_ = false;

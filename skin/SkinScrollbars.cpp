@@ -147,7 +147,7 @@ void TOverlayScrollbar::Press(TMessage& m) {
   if (mode_ == TControlBarMode::Control) RepaintBar();
   ReleaseCapture();
   HWND target = target_;
-  const std::weak_ptr<int> life = life_;
+  const TLifeMark::TWatch life = life_.Watch();
   switch (mode_) {
     case TControlBarMode::BuiltInVertical:
       SendMessageA(target, WM_NCLBUTTONDOWN, HTVSCROLL, MAKELPARAM(screen.x, screen.y));
@@ -160,7 +160,7 @@ void TOverlayScrollbar::Press(TMessage& m) {
       break;
   }
   // The system's scroll loop has ended.
-  if (life.expired()) return;
+  if (life.Gone()) return;
   tracking_ = false;
   ReleaseCapture();
   RepaintBar();

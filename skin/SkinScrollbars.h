@@ -5,10 +5,9 @@
 // in its own loop. GUI thread; an overlay is owned by its skinner, a skinner by its control
 // (or by the skinner or form skinner that made it for a bare window).
 #pragma once
-#include <memory>
-
 #include "platform/forms/Controls.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/rtl/LifeMark.h"
 #include "skin/SkinMetrics.h"
 #include "skin/SkinSubclass.h"
 
@@ -60,7 +59,7 @@ class TOverlayScrollbar : public TCustomControl {
   bool vertical_ = false;
   // Expires with the bar: the system's scroll loop dispatches posted messages, and one may
   // free the bar's control and with it the bar.
-  std::shared_ptr<int> life_ = std::make_shared<int>(0);
+  TLifeMark life_;
   int arrow_ = 0;
   HWND target_ = nullptr;
   TWinControl* targetControl_ = nullptr;  // control mode only

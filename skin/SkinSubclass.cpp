@@ -151,10 +151,10 @@ void TSkinControl::SkinWndProc(TMessage& m) {
 }
 
 bool TSkinControl::CallDefault(TMessage& m) {
-  const std::weak_ptr<int> life = life_;
+  const TLifeMark::TWatch life = life_.Watch();
   if (savedWindowProc_) savedWindowProc_(m);
   else m.Result = subclass_.CallPrevious(m.Msg, m.WParam, m.LParam);
-  return !life.expired();
+  return !life.Gone();
 }
 
 bool TSkinControl::BeforeDefault(TMessage& m) {

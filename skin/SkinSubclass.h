@@ -12,11 +12,11 @@
 #include <commctrl.h>
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/rtl/Component.h"
+#include "platform/rtl/LifeMark.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/WindowSubclass.h"
 
@@ -133,9 +133,9 @@ class TSkinControl : public TComponent {
   const std::string& CaptionText() const { return caption_; }
 
  protected:
-  // Expires with this object; a copy taken before a call that may run a message loop tells
-  // afterwards whether the object is still there.
-  std::weak_ptr<int> Life() const { return life_; }
+  // Taken before a call that may run a message loop, tells afterwards whether this object is
+  // still there.
+  TLifeMark::TWatch Life() const { return life_.Watch(); }
   // The skin's ButtonFace colour, or the system's without skin data.
   TColor FaceColour() const;
   void RefreshEnabled();
@@ -177,5 +177,5 @@ class TSkinControl : public TComponent {
 
  private:
   LRESULT HandleProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
-  std::shared_ptr<int> life_ = std::make_shared<int>(0);
+  TLifeMark life_;
 };

@@ -354,9 +354,9 @@ void TTrayNotifyIcon::DoMinimizeToTray() {
 
 bool TTrayNotifyIcon::MinimizeByHandler() {
   if (!minimizeToTray_ || !OnMinimizeToTray) return false;
-  std::weak_ptr<char> alive = life_;
+  const TLifeMark::TWatch alive = life_.Watch();
   OnMinimizeToTray(this);
-  if (!alive.expired()) DoMinimizeToTray();  // the handler may have freed this icon
+  if (!alive.Gone()) DoMinimizeToTray();  // the handler may have freed this icon
   return true;
 }
 
@@ -372,10 +372,10 @@ bool TTrayNotifyIcon::ApplicationHook(TMessage& m) {
         // A multiple-document main form is shown by the application itself, not by Loaded.
         if (main->FormStyle() == TFormStyle::fsMDIForm) {
           bool show = true;
-          std::weak_ptr<char> alive = life_;
+          const TLifeMark::TWatch alive = life_.Watch();
           if (OnStartup) OnStartup(this, show);
           if (!show && Application) ShowWindow(Application->Handle(), SW_HIDE);
-          if (alive.expired()) return false;
+          if (alive.Gone()) return false;
         }
       }
       break;
@@ -408,9 +408,9 @@ void TTrayNotifyIcon::OwnerHook(TMessage& m) {
       }
       break;
     case WM_SIZE: {
-      std::weak_ptr<char> alive = life_;
+      const TLifeMark::TWatch alive = life_.Watch();
       hooks_->previousOwnerProc(m);
-      if (alive.expired()) return;  // the owner's own handling freed this icon
+      if (alive.Gone()) return;  // the owner's own handling freed this icon
       // In this class library minimising the application minimises its main form.
       bool isMain = Application && Application->MainForm() == OwnerControl();
       if (m.WParam == SIZE_MINIMIZED && minimizeToTray_ && isMain) DoMinimizeToTray();
@@ -431,8 +431,8 @@ void TTrayNotifyIcon::HandleNotification(UINT message) {
   POINT p;
   GetCursorPos(&p);
   // Every handler below may free this icon; its own state is brought up to date first.
-  std::weak_ptr<char> alive = life_;
-  auto gone = [&alive] { return alive.expired(); };
+  const TLifeMark::TWatch alive = life_.Watch();
+  auto gone = [&alive] { return alive.Gone(); };
   switch (message) {
     case WM_MOUSEMOVE:
       lastPos_ = p;
@@ -521,10 +521,10 @@ void TTrayNotifyIcon::PopupAtCursor() {
   // The menu closes on a click elsewhere only when its window is in the foreground.
   if (Application) {
     SetForegroundWindow(Application->Handle());
-    std::weak_ptr<char> alive = life_;
+    const TLifeMark::TWatch alive = life_.Watch();
     Application->ProcessMessages();
     // What was waiting may have freed this icon, or taken its menu away.
-    if (alive.expired() || !popupMenu_) return;
+    if (alive.Gone() || !popupMenu_) return;
   }
   HWND owner = OwnerControl() ? OwnerControl()->HandleIfAllocated() : nullptr;
   if (!owner && Application) owner = Application->Handle();
@@ -538,9 +538,9 @@ void TTrayNotifyIcon::CycleTimerTick(TObject*) {
   if (!iconList_) return;
   int count = iconList_->Count();
   iconList_->GetIcon(iconIndex_, icon_);  // its change updates the shell's icon
-  std::weak_ptr<char> alive = life_;
+  const TLifeMark::TWatch alive = life_.Watch();
   CycleIcon(iconIndex_ + 1 >= count ? 0 : iconIndex_ + 1);
-  if (alive.expired()) return;  // the handler freed this icon
+  if (alive.Gone()) return;  // the handler freed this icon
   iconIndex_ = iconIndex_ >= count - 1 ? 0 : iconIndex_ + 1;
 }
 

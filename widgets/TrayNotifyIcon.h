@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/rtl/Component.h"
+#include "platform/rtl/LifeMark.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/Pictures.h"
 #include "widgets/NotifyArea.h"
@@ -149,7 +150,7 @@ class TTrayNotifyIcon : public TComponent {
   std::shared_ptr<HookLink> hooks_;
   TNotifyIconData record_;
   // Expires with the icon: a user handler may free it, and the caller must then stop.
-  std::shared_ptr<char> life_ = std::make_shared<char>();
+  TLifeMark life_;
 };
 
 void RegisterTrayNotifyIcon();

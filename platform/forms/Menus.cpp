@@ -441,9 +441,9 @@ HWND TPopupMenu::OwnerWindow() {
 }
 
 void TPopupMenu::Popup(int x, int y) {
-  const std::weak_ptr<int> life = life_;
+  const TLifeMark::TWatch life = life_.Watch();
   if (OnPopup) OnPopup(this);
-  if (life.expired()) return;
+  if (life.Gone()) return;
   std::vector<TMenuItem*> commands;
   HMENU menu = CreatePopupMenu();
   BuildMenu(menu, items_, commands, ownerDraw_);
@@ -451,7 +451,7 @@ void TPopupMenu::Popup(int x, int y) {
                                      OwnerWindow(), nullptr);
   DestroyMenu(menu);
   // The menu's own message loop may have freed the menu, or items of it, meanwhile.
-  if (life.expired()) return;
+  if (life.Gone()) return;
   if (chosen >= 1 && chosen <= commands.size() && items_->Contains(commands[chosen - 1])) commands[chosen - 1]->Click();
 }
 

@@ -7,13 +7,13 @@
 #pragma once
 #include <windows.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/forms/ActnList.h"
 #include "platform/rtl/Component.h"
 #include "platform/rtl/Event.h"
+#include "platform/rtl/LifeMark.h"
 
 class TImageList;
 class TMainMenu;
@@ -199,7 +199,7 @@ class TPopupMenu : public TComponent {
   HWND window_ = nullptr;
   // Expires when the menu is freed: a handler run by OnPopup or by the menu's own loop may
   // free it.
-  std::shared_ptr<int> life_ = std::make_shared<int>(0);
+  TLifeMark life_;
 };
 
 void RegisterMenus();
