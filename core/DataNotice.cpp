@@ -12,7 +12,13 @@ constexpr const char* kInUse = "文件被其他程序占用";
 void NoticeNotKept(const std::string& text) {
   WriteErrorLog(text);
   if (InSendMessage()) return;
+  // At the program's end (a chat window stores its conversation as it is freed) the request
+  // to quit waits in the queue, and a box would take it and close before it is seen: it is
+  // held back while the box shows, and put back.
+  MSG quit;
+  bool quitting = PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE;
   ShowMsg("", text);
+  if (quitting) PostQuitMessage((int)quit.wParam);
 }
 
 std::string StoreFailureReason(const std::exception& e) {

@@ -10,7 +10,7 @@
 // Every such notice passes here: it goes to the error log and, at once, to the information
 // box. Inside a message that another thread or program has sent and is waiting for (the
 // session's end is one) nothing may keep the sender waiting on the user, so there the notice
-// goes to the error log only.
+// goes to the error log only. At the program's end the box still shows.
 void NoticeNotKept(const std::string& text);
 
 // Why a database operation failed: "磁盘空间已满", "文件或文件夹只读，无法写入",

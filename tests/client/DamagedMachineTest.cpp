@@ -91,6 +91,7 @@ TEST(DamagedMachine, ADamagedPersonalDatabaseIsNamedAndKept) {
     EXPECT_NE(text.find(path), std::string::npos) << text;
     EXPECT_NE(text.find("没有可用来还原的完好备份。"), std::string::npos) << text;
     EXPECT_EQ(text.find("请检查数据库设置"), std::string::npos) << text;
+    SaveWindowShot(box, Screenshots() + "damaged-personal-db.png");
     Answer(box, c.answer);
     HWND login = LoginWindow(p);
     ASSERT_NE(login, nullptr);
@@ -102,6 +103,7 @@ TEST(DamagedMachine, ADamagedPersonalDatabaseIsNamedAndKept) {
       ASSERT_NE(box, nullptr);
       EXPECT_NE(text.find("无法登录：本地个人信息数据库系统不能使用，不是服务器的问题。"), std::string::npos) << text;
       EXPECT_NE(text.find(path), std::string::npos) << text;
+      SaveWindowShot(box, Screenshots() + "damaged-personal-db-login.png");
       Answer(box, IDOK);
       ASSERT_TRUE(Idle(login));
       EXPECT_EQ(ChildTexts(login).find("无法连接服务器"), std::string::npos) << ChildTexts(login);
@@ -159,6 +161,7 @@ TEST(DamagedMachine, AJunkSystemDatabaseIsSetAsideAndMadeAgain) {
   auto aside = SetAside(app);
   ASSERT_EQ(aside.size(), 1u);
   EXPECT_NE(text.find(app.File("DataConfig\\" + aside[0])), std::string::npos) << text;
+  SaveWindowShot(box, Screenshots() + "junk-system-db.png");
   Answer(box, IDOK);
   HWND login = LoginWindow(p);
   ASSERT_NE(login, nullptr);
