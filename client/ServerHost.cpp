@@ -1,6 +1,8 @@
 // The settings window; see ServerHost.h.
 #include "client/ServerHost.h"
 
+#include <functional>
+
 #include "client/ChatWindows.h"
 #include "client/uBackUp.h"
 #include "client/uChatFrm.h"
@@ -21,6 +23,18 @@ constexpr int kDefaultHintDays = 30;
 
 // The data module the connection holds; the global one when there is no connection.
 TData* Db() { return ServiceClient && ServiceClient->DataModule ? ServiceClient->DataModule : Data; }
+
+// A database step of the window. Without a usable local database the window still opens
+// (its restore entry is what puts a damaged personal database right): a step that fails is
+// logged and counts as not done.
+bool Guarded(const char* what, const std::function<bool()>& step) {
+  try {
+    return step();
+  } catch (const std::exception& e) {
+    WriteErrorLog(std::string(e.what()) + "TfrmServerHost." + what + "出错");
+    return false;
+  }
+}
 }  // namespace
 
 TfrmServerHost* frmServerHost = nullptr;
@@ -52,12 +66,18 @@ void TfrmServerHost::ShowPage(TControl* page) {
 }
 
 void TfrmServerHost::FormShow(TObject*) {
-  Db()->ReadHostList(HostLines);
+  Guarded("ReadHostList", [] {
+    Db()->ReadHostList(HostLines);
+    return true;
+  });
   yLineChoice->Items().Clear();
   for (const THostLine& line : HostLines) yLineChoice->Items().Add(line.HostDescription);
   yTrewView->Select(0);
   std::string line;
-  Db()->ReadLineConfig(line);
+  Guarded("ReadLineConfig", [&] {
+    Db()->ReadLineConfig(line);
+    return true;
+  });
   yLineChoice->SetItemIndex(yLineChoice->Items().IndexOf(line));
   ListBoxShortMessage->Items().Clear();
   if (ShortWords)
@@ -77,7 +97,10 @@ void TfrmServerHost::yTrewViewClick(TObject*) {
     ShowPage(PanelNet);
   } else if (entry == "域名提醒") {
     ShowPage(PanelDomain);
-    Db()->ReadDomainHintDate();
+    Guarded("ReadDomainHintDate", [] {
+      Db()->ReadDomainHintDate();
+      return true;
+    });
     if (HintDateNumber == 0) HintDateNumber = kDefaultHintDays;
     yCallDate->SetText(sys::IntToStr(HintDateNumber));
     yDomain->SetText(DomainName);
@@ -112,7 +135,7 @@ void TfrmServerHost::btnOKClick(TObject*) {
   std::string entry = yTrewView->SelectedText();
   if (entry == "网络设置") {
     // Unsaved, a restart would come back on the old line: the user stays to try again.
-    if (!Db()->SaveLineConfig1(TLineConfig{"Line", yLineChoice->Text()})) {
+    if (!Guarded("SaveLineConfig1", [&] { return Db()->SaveLineConfig1(TLineConfig{"Line", yLineChoice->Text()}); })) {
       ShowMsg("", "系统配置保存失败，请重新保存");
       return;
     }
@@ -149,7 +172,7 @@ void TfrmServerHost::btnAddClick(TObject*) {
     return;
   }
   // Listed only once stored; the text stays in the box for another try.
-  if (!Db()->SaveShorMessage(text)) {
+  if (!Guarded("SaveShorMessage", [&] { return Db()->SaveShorMessage(text); })) {
     ShowMsg("", "常用短语保存失败");
     return;
   }

@@ -10,6 +10,7 @@
 
 #include "client/ChatWindows.h"
 #include "client/MessageBlock.h"
+#include "core/DataNotice.h"
 #include "core/uDataOperate.h"
 #include "core/uHelpers.h"
 #include "core/uSettings.h"
@@ -332,16 +333,32 @@ void TChatFrm::LoadHistory() {
 }
 
 void TChatFrm::SaveHistory() {
-  if (historySaved_ || !PersonalDb.Opened || !Data) return;
+  if (historySaved_) return;
   historySaved_ = true;
   TStringList lines = yReceiveContent->Lines();
+  if (!PersonalDb.Opened || !Data) {
+    if (yReceiveContent->Text().find_first_not_of(" \r\n") != std::string::npos)
+      TellNotKept(lines.Count(), lines.Count(), "个人信息数据库不能使用");
+    return;
+  }
   TChatRecord r;
   r.ChatDate = dt::Date();
   r.FriendNumber = HistoryKey();
+  int stored = 0;
   for (const auto& line : lines) {
     r.ChatMsg = line.text;
-    Data->SaveChatMsg(r);
+    std::string why;
+    // What fails once (a full disk, a folder that cannot be written) fails for every line.
+    if (!Data->SaveChatMsg(r, &why)) return TellNotKept(lines.Count() - stored, lines.Count(), why);
+    ++stored;
   }
+}
+
+void TChatFrm::TellNotKept(int lost, int total, const std::string& why) {
+  std::string who = yNickName->Caption().empty() ? HistoryKey() : "“" + yNickName->Caption() + "”(" + HistoryKey() + ")";
+  std::string count = lost == total ? "全部" + std::to_string(total) + "行"
+                                    : "共" + std::to_string(total) + "行中的" + std::to_string(lost) + "行";
+  NoticeNotKept("与" + who + "的这次聊天记录未能保存（" + count + "）：" + why);
 }
 
 void TChatFrm::StoreConversation() {
@@ -349,6 +366,7 @@ void TChatFrm::StoreConversation() {
     SaveHistory();
   } catch (const std::exception& e) {
     WriteErrorLog(std::string(e.what()) + "TChatFrm.SaveHistory出错");
+    TellNotKept(yReceiveContent->Lines().Count(), yReceiveContent->Lines().Count(), StoreFailureReason(e));
   }
 }
 

@@ -97,7 +97,9 @@ class TChatFrm : public TForm {
 
   void LoadHistory();
   void SaveHistory();
-  // SaveHistory with its failure logged.
+  // SaveHistory with its failure logged. A conversation that could not be stored (a full
+  // disk, a folder that cannot be written, no personal database) is named to the user at
+  // once, with the cause, through NoticeNotKept.
   void StoreConversation();
   void FillFontList(const std::string& name);
 
@@ -118,6 +120,8 @@ class TChatFrm : public TForm {
   TTextAttributes ChosenAttributes() const;
   // The number the history is kept under: the second copy, or the partner's number.
   const std::string& HistoryKey() const;
+  // Tells the user that `lost` of the conversation's `total` lines were not stored, and why.
+  void TellNotKept(int lost, int total, const std::string& why);
   void ApplySendFont();
   // Adds an entry to the conversation as a new line, in the given attributes.
   void AppendEntry(const std::string& text, const TTextAttributes& a);

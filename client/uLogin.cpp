@@ -113,7 +113,7 @@ void TLoginFrm::FormShow(TObject*) {
     yUserid->SetText(LoginData.Username);
     SetActiveControl(LoginData.Username.empty() ? static_cast<TWinControl*>(yUserid) : yPassword);
     // After a network loss the window keeps saying why it is shown.
-    if (!Relogin) SetStatus("正在准备登录服务器....");
+    if (!Relogin && LocalDatabasesUsable(false)) SetStatus("正在准备登录服务器....");
   } catch (const std::exception& e) {
     WriteErrorLog(std::string(e.what()) + "TLoginFrm.FormShow出错");
   }
@@ -161,6 +161,7 @@ void TLoginFrm::btnLoginClick(TObject*) {
   // A connection opened for a registration must not keep this one from logging in.
   RegisterMode = false;
   if (!IsConnected) {
+    if (!LocalDatabasesUsable(true)) return;
     try {
       CloseStaleConnection();
       // Before connecting: a connect that fails at once has re-enabled it by the time
@@ -224,15 +225,10 @@ void TLoginFrm::Login(TObject*, const uint8_t* Frame, int32_t Held) {
       return;
   }
   StatusText = "登陆成功";
-  if (yRecordPassword->Checked()) {
-    IniFile->WriteString("Logininfo", "isSave", "1");
-    IniFile->WriteString("LoginInfo", "pass", base64::Encode(LoginData.Password));
-    LoginData.IsSave = "1";
-  } else {
-    LoginData.IsSave = "0";
-    IniFile->WriteString("Logininfo", "isSave", "0");
-    IniFile->WriteString("LoginInfo", "pass", base64::Encode(""));
-  }
+  LoginData.IsSave = yRecordPassword->Checked() ? "1" : "0";
+  SaveSettings({{"Logininfo", "isSave", LoginData.IsSave},
+                {"LoginInfo", "pass", base64::Encode(LoginData.IsSave == "1" ? LoginData.Password : "")}},
+               "登录设置（记住密码）");
   SaveLoginInfo();
   if (LoginReply.UpdateFlag == 1) {
     RunUpdatePath();
@@ -286,9 +282,30 @@ void TLoginFrm::btnRegisterClick(TObject*) {
   }
 }
 
+bool TLoginFrm::LocalDatabasesUsable(bool tell) {
+  // The server's address is the line chosen in the local databases: without them the
+  // server is not what stands in the way, and the user must not be sent looking there.
+  for (const TDatabaseInfo* db : {&PersonalDb, &SystemDb}) {
+    if (db->Opened) continue;
+    SetStatus("当前状态:本地数据库不能使用，不是服务器的问题");
+    if (tell)
+      ShowMsg("", "无法登录：本地" + db->Caption + "不能使用，不是服务器的问题。\r\n" + db->Path +
+                      (db->Failure.empty() ? "" : "\r\n" + db->Failure));
+    return false;
+  }
+  return true;
+}
+
 void TLoginFrm::BitBtn1Click(TObject*) {
-  TOwned<TfrmServerHost> settings(CreateForm<TfrmServerHost>(nullptr));
-  settings->ShowModal();
+  // Where a damaged personal database is put right (its restore entry): it opens whatever
+  // state the databases are in, or the user learns why it did not.
+  try {
+    TOwned<TfrmServerHost> settings(CreateForm<TfrmServerHost>(nullptr));
+    settings->ShowModal();
+  } catch (const std::exception& e) {
+    WriteErrorLog(std::string(e.what()) + "TLoginFrm.BitBtn1Click出错");
+    ShowMsg("", std::string("“系统设置”窗口无法打开：") + e.what());
+  }
 }
 
 void TLoginFrm::btncancelClick(TObject*) { Application->Terminate(); }

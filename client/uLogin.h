@@ -67,6 +67,9 @@ class TLoginFrm : public TForm {
 
  private:
   void SetStatus(const std::string& text);
+  // False, with the status saying so (and, when `tell`, a message naming the file and why),
+  // when a local database did not open at start: logging in needs its server line.
+  bool LocalDatabasesUsable(bool tell);
   void CloseStaleConnection();
   void StartConnection();
   void RunUpdatePath();

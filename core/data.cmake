@@ -5,3 +5,6 @@ list(APPEND core_data_sources
   ${CMAKE_CURRENT_SOURCE_DIR}/uDataBack.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/PersonalDbCheck.cpp)
 list(APPEND core_libs db)
+list(APPEND core_data_sources
+  ${CMAKE_CURRENT_SOURCE_DIR}/DataNotice.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/DamagedDatabase.cpp)

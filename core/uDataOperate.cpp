@@ -3,6 +3,7 @@
 #include <functional>
 #include <initializer_list>
 
+#include "core/DataNotice.h"
 #include "core/uHelpers.h"
 #include "core/uSettings.h"
 #include "platform/db/Connection.h"
@@ -32,8 +33,10 @@ std::string Text(TDbQuery& q, const char* field) { return q.FieldByName(field).A
 void Set(TDbQuery& q, const char* field, const std::string& value) { q.FieldByName(field).SetAsString(value); }
 
 // Fills the first row of the open query, or a new row when it has none, and posts it. Only
-// the storing is guarded: its failure is logged with `failure` appended. Whether it stored.
-bool StoreRow(TDbQuery& q, const char* failure, const std::function<void(bool isNew)>& fill) {
+// the storing is guarded: its failure is logged with `failure` appended (and its cause, in
+// the user's words, goes to `why`). Whether it stored.
+bool StoreRow(TDbQuery& q, const char* failure, const std::function<void(bool isNew)>& fill,
+              std::string* why = nullptr) {
   try {
     bool isNew = q.IsEmpty();
     if (isNew)
@@ -46,6 +49,7 @@ bool StoreRow(TDbQuery& q, const char* failure, const std::function<void(bool is
   } catch (const std::exception& e) {
     q.Cancel();
     WriteErrorLog(std::string(e.what()) + failure);
+    if (why) *why = StoreFailureReason(e);
     return false;
   }
 }
@@ -182,14 +186,17 @@ void TData::ReadChatMsg(const std::string& friendNumber, std::vector<TChatRecord
   }
 }
 
-void TData::SaveChatMsg(const TChatRecord& record) {
+bool TData::SaveChatMsg(const TChatRecord& record, std::string* why) {
   TDbQuery& q = Prepare(ADOSecond, {"select * from ChatMsg where 1=0"});
   q.Open();
-  StoreRow(q, "TData.SaveChatMsg出错", [&](bool) {
-    Set(q, "ChatDate", dt::DateTimeToStr(record.ChatDate));
-    Set(q, "ChatMsg", record.ChatMsg);
-    Set(q, "FriendNumber", record.FriendNumber);
-  });
+  return StoreRow(
+      q, "TData.SaveChatMsg出错",
+      [&](bool) {
+        Set(q, "ChatDate", DateText(record.ChatDate));
+        Set(q, "ChatMsg", record.ChatMsg);
+        Set(q, "FriendNumber", record.FriendNumber);
+      },
+      why);
 }
 
 void TData::ReadLoginNames(std::string& names) {

@@ -85,7 +85,9 @@ class TData : public TDataModule {
   bool SaveDomaniHintDate(const std::string& domainName, int hintDateNumber);
   // The partner's messages of the last 30 days, in the order they were stored.
   void ReadChatMsg(const std::string& friendNumber, std::vector<TChatRecord>& msgs);
-  void SaveChatMsg(const TChatRecord& record);
+  // ChatDate is stored as the date text "yyyy-mm-dd". Whether the row was stored; a failure
+  // is logged and its cause, in the user's words, goes to `why`.
+  bool SaveChatMsg(const TChatRecord& record, std::string* why = nullptr);
   void ReadLoginNames(std::string& names);
   void EditUserInfo(TSelfInfo& info, bool load);
   // Mode 0 add, 1 change, 2 delete of CurrentNetBackUrl; UrlType 0 back-end, 1 common,

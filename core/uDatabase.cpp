@@ -7,10 +7,13 @@
 #include <functional>
 #include <vector>
 
+#include "core/DamagedDatabase.h"
+#include "core/DataNotice.h"
 #include "core/uDataOperate.h"
 #include "core/uHelpers.h"
 #include "core/uSettings.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/Seams.h"
 #include "platform/rtl/StringList.h"
@@ -161,7 +164,7 @@ std::string DatabaseConnectionString(const std::string& path, const std::string&
 
 bool FieldExists(TDbQuery& dataSet, const std::string& name) {
   for (int i = 0; i < dataSet.FieldCount(); ++i)
-    if (dataSet.Fields(i).FieldName() == name) return true;
+    if (sys::SameText(dataSet.Fields(i).FieldName(), name)) return true;
   return false;
 }
 
@@ -249,14 +252,26 @@ void CheckTables(TDbConnection& connection, const TStringList& names, bool isSys
 
 }  // namespace
 
+void CheckLocalDatabase(TDbConnection& open, bool isSystem) {
+  // A damaged file gets nothing added: writing into it could only spread the damage, and it
+  // is not handed to the program.
+  open.CheckWhole();
+  TStringList names;
+  open.GetTableNames(names);
+  try {
+    CheckTables(open, names, isSystem);
+  } catch (const std::exception&) {
+    // The tables after the failing step wait for the next start.
+  }
+}
+
 void CheckLocalDatabase(bool isSystem, const std::string& path, const std::string& password) {
   try {
     Session s(DatabaseConnectionString(path, password));
-    TStringList names;
-    s.connection.GetTableNames(names);
-    CheckTables(s.connection, names, isSystem);
+    s.connection.Open();
+    CheckLocalDatabase(s.connection, isSystem);
   } catch (const std::exception&) {
-    // The tables after the failing step wait for the next start.
+    // Not opened, or damaged: nothing was added.
   }
 }
 
@@ -264,45 +279,54 @@ bool OpenOrCreateDatabase(TDatabaseInfo& db) { return OpenOrCreateDatabase(db, n
 
 bool OpenOrCreateDatabase(TDatabaseInfo& db, TDbConnection* keep) {
   db.ConnectionString = DatabaseConnectionString(db.Path, db.Password);
+  db.Failure.clear();
   TDbConnection test(nullptr);
   test.SetConnectionString(db.ConnectionString);
   test.SetConnectionTimeout(kOpenTimeout);
+  // An empty file is what a crash or a full disk leaves of a file being made: it holds
+  // nothing, and counts as missing.
+  if (IsEmptyFile(db.Path)) SetAsideEmptyFile(db.Path);
   bool failed = false;
+  std::string reason;
   if (!sys::FileExists(db.Path)) {
     // A first start may find no DataConfig folder at all.
     sys::ForceDirectories(sys::ExtractFilePath(db.Path));
     CreateLocalDatabase(db.IsSystem, db.Path, db.Password);
   } else {
-    // The listing opens the test connection: a file it cannot open is not checked, and its
-    // failure is the result (opening again would only wait for the same lock once more).
-    // A damaged file counts as one that cannot be opened: nothing is added to it, and it is
-    // not handed to the program. The check then works over the same connection and listing.
-    TStringList names;
+    // The opening and the check work over one connection: a file that cannot be opened is
+    // not checked, and its failure is the result (opening again would only wait for the same
+    // lock once more).
     try {
       test.Open();
-      test.CheckWhole();
-      test.GetTableNames(names);
-    } catch (const std::exception&) {
+      CheckLocalDatabase(test, db.IsSystem);
+    } catch (const EDatabaseError& e) {
+      test.Close();
+      if (!e.Damaged()) {
+        failed = true;
+        reason = StoreFailureReason(e);
+      } else if (!ReplaceDamagedDatabase(db)) {
+        // The user has been told what to do with it.
+        db.Opened = false;
+        return false;
+      }
+    } catch (const std::exception& e) {
       test.Close();
       failed = true;
-    }
-    if (!failed) {
-      try {
-        CheckTables(test, names, db.IsSystem);
-      } catch (const std::exception&) {
-        // The tables after the failing step wait for the next start.
-      }
+      reason = e.what();
     }
   }
   if (!failed) {
     try {
       test.Open();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
       failed = true;
+      reason = StoreFailureReason(e);
     }
   }
-  if (failed)
+  if (failed) {
+    db.Failure = reason.empty() ? "无法打开" : reason;
     seams::Dialogs().Ask(nullptr, "连接本地数据库出错,请检查数据库设置!", "连接数据库出错", MB_OK | MB_ICONQUESTION);
+  }
   db.Opened = test.Connected();
   if (db.Opened && keep) keep->Adopt(test);
   return db.Opened;

@@ -16,6 +16,9 @@ struct TDatabaseInfo {
   std::string ConnectionString;
   bool Opened = false;
   bool IsSystem = false;
+  // Why the last open did not succeed, in the user's words ("" when it did): the login
+  // window tells the user that the local database is what stands in the way.
+  std::string Failure;
 };
 
 // Seed rows of the server lines besides the service's web server (deployment values).
@@ -27,8 +30,10 @@ inline constexpr const char* kSecondLineHost = "line2.karvell.example";
 std::string DatabaseConnectionString(const std::string& path, const std::string& password);
 
 // Completes the descriptor's connection string, creates the file (and its folder) when it is
-// missing or adds what an existing file lacks, then tries to open it; sets Opened and
-// returns it. A failure to open shows "连接本地数据库出错,请检查数据库设置!".
+// missing or empty, or adds what an existing whole file lacks, then tries to open it; sets
+// Opened (and Failure) and returns Opened. A damaged file is handled by
+// ReplaceDamagedDatabase (it is never changed, only set aside); any other failure to open
+// shows "连接本地数据库出错,请检查数据库设置!".
 bool OpenOrCreateDatabase(TDatabaseInfo& db);
 // The same; when it opens, `keep` (if given) takes over the tested connection.
 bool OpenOrCreateDatabase(TDatabaseInfo& db, TDbConnection* keep);
@@ -36,8 +41,12 @@ bool OpenOrCreateDatabase(TDatabaseInfo& db, TDbConnection* keep);
 // that follows reports it.
 void CreateLocalDatabase(bool isSystem, const std::string& path, const std::string& password);
 // Adds the missing tables (with their seeds) and the missing columns of JsScriptPath to an
-// existing file; stops silently at the first failure.
+// existing file; stops silently at the first failure. Nothing is added to a damaged file.
 void CheckLocalDatabase(bool isSystem, const std::string& path, const std::string& password);
+// The same over an open connection, as the start runs it: raises EDatabaseError when the
+// whole-file check finds the file damaged (before anything is added); a failure of a later
+// step is swallowed and leaves the tables after it for the next start.
+void CheckLocalDatabase(TDbConnection& open, bool isSystem);
 
 // The start routine's database steps, for the program in `programFolder`: fills SystemDb
 // and PersonalDb, opens or creates both files (a failure is written to the error log), and
@@ -45,5 +54,6 @@ void CheckLocalDatabase(bool isSystem, const std::string& path, const std::strin
 // quick-reply phrases and the domain reminder. Start-up goes on whatever fails here.
 void StartLocalDatabases(const std::string& programFolder);
 
-// True when the open data set has a field of exactly that name (case-sensitive).
+// True when the open data set has a field of that name; names compare without regard to
+// case, as the database's own do.
 bool FieldExists(TDbQuery& dataSet, const std::string& name);

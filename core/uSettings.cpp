@@ -1,5 +1,6 @@
 #include "core/uSettings.h"
 
+#include "core/DataNotice.h"
 #include "core/uDatabase.h"
 #include "core/uDataOperate.h"
 #include "core/uHelpers.h"
@@ -38,15 +39,17 @@ void InitializeSettingsUnit(const std::string& iniPath) {
   if (!existed) {
     // Only a missing file gets the defaults; an existing one is never completed.
     std::string web = kServiceWebHost;
-    IniFile->WriteString("LoginInfo", "loginname", "");
-    IniFile->WriteString("Logininfo", "jsscript", "");
-    IniFile->WriteString("Logininfo", "isSave", "0");
-    IniFile->WriteString("Logininfo", "pass", "");
-    IniFile->WriteString("Logininfo", "host", web);
-    IniFile->WriteString("LoginInfo", "username", "");
-    IniFile->WriteString("Logininfo", "port", "8014");
-    IniFile->WriteString("LoginInfo", "url", "http://" + web + "/chaxun.asp?domain=");
-    IniFile->WriteString("LoginInfo", "DomainUrl", "http://" + web + "/whois.asp?domain=");
+    // Before any window exists: a failure can only be logged (the program runs on its defaults).
+    if (!IniFile->WriteValues({{"LoginInfo", "loginname", ""},
+                               {"Logininfo", "jsscript", ""},
+                               {"Logininfo", "isSave", "0"},
+                               {"Logininfo", "pass", ""},
+                               {"Logininfo", "host", web},
+                               {"LoginInfo", "username", ""},
+                               {"Logininfo", "port", "8014"},
+                               {"LoginInfo", "url", "http://" + web + "/chaxun.asp?domain="},
+                               {"LoginInfo", "DomainUrl", "http://" + web + "/whois.asp?domain="}}))
+      WriteErrorLog(path + "未能写入：" + FileFailureReason(GetLastError()));
   }
   SharedList.clear();
   HistoryLines = std::make_unique<TStringList>();
@@ -120,10 +123,16 @@ std::string ReadIniString(const std::string& section, const std::string& key, co
   return IniFile->ReadString(section, key, def);
 }
 
+bool SaveSettings(const std::vector<TIniValue>& values, const std::string& what) {
+  if (IniFile->WriteValues(values)) return true;
+  NoticeNotKept(what + "未能保存到" + IniFile->FileName() + "：" + FileFailureReason(GetLastError()) +
+                "。原来的设置保持不变。");
+  return false;
+}
+
 void SaveFontConfig(const std::string& fontName, const std::string& fontSize, const std::string& fontColor) {
-  IniFile->WriteString("Font", "FontName", fontName);
-  IniFile->WriteString("Font", "FontSize", fontSize);
-  IniFile->WriteString("Font", "FontColor", fontColor);
+  SaveSettings({{"Font", "FontName", fontName}, {"Font", "FontSize", fontSize}, {"Font", "FontColor", fontColor}},
+               "聊天字体设置");
 }
 
 void LoadLoginInfo() {
@@ -141,7 +150,9 @@ void LoadLoginInfo() {
 }
 
 void SaveLoginInfo() {
-  IniFile->WriteString("Logininfo", "username", LoginData.Username);
+  // The login's own settings were written a moment before, and a failure then was told.
+  if (!IniFile->WriteString("Logininfo", "username", LoginData.Username))
+    WriteErrorLog(IniFile->FileName() + "未能写入：" + FileFailureReason(GetLastError()));
   if (!PersonalDb.Opened) return;
   std::string history;
   for (const auto& item : *LoginHistory) history += item.text + ",";

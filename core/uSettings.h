@@ -71,6 +71,9 @@ bool StartRoutine();
 bool LoadPictureLibrary(const std::string& path);
 void RemoveStaleUpdate();
 std::string ReadIniString(const std::string& section, const std::string& key, const std::string& def);
+// Writes the values to the ini file, all or none. When they could not be written the file
+// keeps what it held, and the user is told at once what (`what`) was not kept and why.
+bool SaveSettings(const std::vector<TIniValue>& values, const std::string& what);
 void SaveFontConfig(const std::string& fontName, const std::string& fontSize, const std::string& fontColor);
 void LoadLoginInfo();
 void SaveLoginInfo();

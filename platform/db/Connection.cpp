@@ -16,14 +16,17 @@ constexpr const char* kSourceKey = "Data Source";
 constexpr const char* kPasswordKey = "Jet OLEDB:Database Password";
 
 std::string ErrorText(sqlite3* db) { return sys::Utf8ToAnsi(db ? sqlite3_errmsg(db) : "out of memory"); }
+int ErrorCode(sqlite3* db) { return db ? sqlite3_errcode(db) & 0xff : SQLITE_NOMEM; }
+EDatabaseError Failure(sqlite3* db) { return EDatabaseError(ErrorText(db), ErrorCode(db)); }
 
 // Runs one statement that returns nothing; raises on failure.
 void Exec(sqlite3* db, const char* sql) {
   char* err = nullptr;
-  if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+  int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
+  if (rc != SQLITE_OK) {
     std::string msg = sys::Utf8ToAnsi(err ? err : "unknown error");
     sqlite3_free(err);
-    throw EDatabaseError(msg);
+    throw EDatabaseError(msg, rc & 0xff);
   }
 }
 
@@ -51,11 +54,15 @@ struct OwnedDb {
   }
 };
 
-// The password stored in the file, or false when the file is not a database of ours.
+// The password stored in the file, or false when the file is not a database of ours. A file
+// that cannot be read now (another program holds it locked) raises instead: it may be ours.
 bool StoredPassword(sqlite3* db, std::string& password) {
   sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, "SELECT Value FROM MSysDbInfo WHERE Name='Password'", -1, &st, nullptr) != SQLITE_OK)
+  if (sqlite3_prepare_v2(db, "SELECT Value FROM MSysDbInfo WHERE Name='Password'", -1, &st, nullptr) != SQLITE_OK) {
+    int code = ErrorCode(db);
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED || code == SQLITE_IOERR || code == SQLITE_NOMEM) throw Failure(db);
     return false;
+  }
   bool found = sqlite3_step(st) == SQLITE_ROW;
   if (found) {
     const unsigned char* text = sqlite3_column_text(st, 0);
@@ -136,11 +143,11 @@ void TDbConnection::Open() {
   if (retired_) throw EDatabaseError("The database file '" + path + "' is being replaced");
   OwnedDb h;
   int rc = OpenFile(path, SQLITE_OPEN_READWRITE, &h.db);
-  if (rc != SQLITE_OK) throw EDatabaseError("Could not find file '" + path + "': " + ErrorText(h.db));
+  if (rc != SQLITE_OK) throw EDatabaseError("Could not find file '" + path + "': " + ErrorText(h.db), rc & 0xff);
   sqlite3_busy_timeout(h.db, timeoutSeconds_ * 1000);
   std::string stored;
-  if (!StoredPassword(h.db, stored)) throw EDatabaseError("Unrecognized database format '" + path + "'.");
-  if (stored != ConnectionStringValue(connectionString_, kPasswordKey)) throw EDatabaseError("Not a valid password.");
+  if (!StoredPassword(h.db, stored)) throw EDatabaseError("Unrecognized database format '" + path + "'.", SQLITE_NOTADB);
+  if (stored != ConnectionStringValue(connectionString_, kPasswordKey)) throw EDatabaseError("Not a valid password.", SQLITE_AUTH);
   // A plain file copy of an idle database must be whole: keep the rollback journal.
   Exec(h.db, "PRAGMA journal_mode=DELETE");
   db_ = h.Release();
@@ -182,7 +189,7 @@ void TDbConnection::CheckWhole() {
   using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
   auto prepare = [db](const char* sql) {
     sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK) throw EDatabaseError(ErrorText(db));
+    if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK) throw Failure(db);
     return Statement(raw, sqlite3_finalize);
   };
   // The check reads every page once. Through the usual cache they would all stay in memory
@@ -199,10 +206,10 @@ void TDbConnection::CheckWhole() {
     }
   } restore{db, usual};
   Statement st = prepare("PRAGMA quick_check(1)");
-  if (sqlite3_step(st.get()) != SQLITE_ROW) throw EDatabaseError(ErrorText(db));
+  if (sqlite3_step(st.get()) != SQLITE_ROW) throw Failure(db);
   const unsigned char* verdict = sqlite3_column_text(st.get(), 0);
   std::string text = verdict ? reinterpret_cast<const char*>(verdict) : "";
-  if (text != "ok") throw EDatabaseError("The database file is damaged: " + sys::Utf8ToAnsi(text));
+  if (text != "ok") throw EDatabaseError("The database file is damaged: " + sys::Utf8ToAnsi(text), SQLITE_CORRUPT);
 }
 
 void TDbConnection::GetTableNames(TStringList& names) {
@@ -212,12 +219,12 @@ void TDbConnection::GetTableNames(TStringList& names) {
   const char* sql =
       "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
       "AND name NOT LIKE 'MSys%' ORDER BY name COLLATE NOCASE";
-  if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) != SQLITE_OK) throw EDatabaseError(ErrorText(db_));
+  if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) != SQLITE_OK) throw Failure(db_);
   int rc;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW)
     names.Add(sys::Utf8ToAnsi(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
   sqlite3_finalize(st);
-  if (rc != SQLITE_DONE) throw EDatabaseError(ErrorText(db_));
+  if (rc != SQLITE_DONE) throw Failure(db_);
 }
 
 void TDbConnection::CreateDatabase(const std::string& cs) {
@@ -230,24 +237,24 @@ void TDbConnection::CreateDatabase(const std::string& cs) {
   if (claim == INVALID_HANDLE_VALUE) {
     DWORD e = GetLastError();
     if (e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS) throw EDatabaseError("Database already exists.");
-    throw EDatabaseError("Could not create file '" + path + "'");
+    throw EDatabaseError("Could not create file '" + path + "'", e == ERROR_DISK_FULL ? SQLITE_FULL : SQLITE_CANTOPEN);
   }
   CloseHandle(claim);
   OwnedDb h;
   try {
     // An empty file is an empty database to SQLite.
     if (OpenFile(path, SQLITE_OPEN_READWRITE, &h.db) != SQLITE_OK)
-      throw EDatabaseError("Could not create file '" + path + "': " + ErrorText(h.db));
+      throw EDatabaseError("Could not create file '" + path + "': " + ErrorText(h.db), ErrorCode(h.db));
     Exec(h.db, "PRAGMA journal_mode=DELETE");
     Exec(h.db, "CREATE TABLE MSysDbInfo (Name TEXT PRIMARY KEY, Value TEXT)");
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(h.db, "INSERT INTO MSysDbInfo VALUES ('Password', ?)", -1, &st, nullptr) != SQLITE_OK)
-      throw EDatabaseError(ErrorText(h.db));
+      throw Failure(h.db);
     std::string pw = sys::AnsiToUtf8(ConnectionStringValue(cs, kPasswordKey));
     sqlite3_bind_text(st, 1, pw.c_str(), (int)pw.size(), SQLITE_TRANSIENT);
     int rc = sqlite3_step(st);
     sqlite3_finalize(st);
-    if (rc != SQLITE_DONE) throw EDatabaseError(ErrorText(h.db));
+    if (rc != SQLITE_DONE) throw Failure(h.db);
   } catch (...) {
     // A half-made file would later read as damaged; leave nothing behind.
     sqlite3_close_v2(h.Release());

@@ -12,6 +12,8 @@ namespace {
 constexpr const char* kRowidColumn = "__rowid__";
 
 std::string ErrorText(sqlite3* db) { return sys::Utf8ToAnsi(sqlite3_errmsg(db)); }
+// What SQLite reported last on the connection, with its code.
+EDatabaseError Failure(sqlite3* db) { return EDatabaseError(ErrorText(db), sqlite3_errcode(db) & 0xff); }
 
 // One prepared statement, finalised when it goes out of scope.
 class Statement {
@@ -20,7 +22,7 @@ class Statement {
     const char* tail = nullptr;
     std::string utf8 = sys::AnsiToUtf8(sql);
     if (sqlite3_prepare_v2(db, utf8.c_str(), (int)utf8.size(), &st_, &tail) != SQLITE_OK)
-      throw EDatabaseError(ErrorText(db));
+      throw Failure(db);
     if (!st_) throw EDatabaseError("The statement is empty");
     // One statement per call, so that nothing can be smuggled in after it.
     for (; tail && *tail; ++tail)
@@ -50,14 +52,14 @@ class Statement {
         break;
       }
     }
-    if (rc != SQLITE_OK) throw EDatabaseError(ErrorText(db_));
+    if (rc != SQLITE_OK) throw Failure(db_);
   }
   // Steps once; true while a row is there.
   bool Step() {
     int rc = sqlite3_step(st_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
-    throw EDatabaseError(ErrorText(db_));
+    throw Failure(db_);
   }
   TDbValue Column(int i) const {
     switch (sqlite3_column_type(st_, i)) {

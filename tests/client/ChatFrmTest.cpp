@@ -20,6 +20,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "tests/client/ChatWorld.h"
 #include "tests/client/ClientProcess.h"
+#include "tests/data/FullDisk.h"
 
 using testing_support::PumpFor;
 using testing_support::PumpUntil;
@@ -305,6 +306,48 @@ TEST_F(ChatFrmTest, ClosingStoresEveryLineAndTheHistoryPaneShowsThem) {
   EXPECT_EQ(f->Width(), 382);
   EXPECT_EQ(f->btnShowRecord->Caption(), "历史记录");
   TComponent::Free(f);
+}
+
+// Mend: a conversation that could not be stored (a full disk, a folder that cannot be
+// written) was lost with a line in the log only. The user is told at once which one and why;
+// inside a message another thread waits for (the session's end) the notice only goes to the
+// log, so nothing there waits on the user.
+TEST_F(ChatFrmTest, MendAConversationThatCannotBeStoredIsNamedAtOnceWithItsCause) {
+  for (bool sentFromElsewhere : {false, true}) {
+    SCOPED_TRACE(sentFromElsewhere ? "closed by a message another thread sent" : "closed here");
+    dialogs_.calls.clear();
+    TChatFrm* f = Open();
+    TMessageBlock m{"演示二号", 1, 1, dt::Now(), BuildFormattedText(10, "宋体", 0, "第二条")};
+    SendMessageBlock(f->Handle(), BuildMessageBlock(m));
+    ASSERT_EQ(f->yReceiveContent->Lines().Count(), 2);
+    const int forms = Screen().FormCount();
+    {
+      datatest::FullDisk disk(0);
+      // The disk counts the files of connections opened while it is full.
+      Data->AdoConnSecond->Close();
+      Data->AdoConnSecond->Open();
+      if (sentFromElsewhere) {
+        HWND h = f->Handle();
+        std::atomic<bool> done{false};
+        std::thread closer([&] {
+          SendMessageA(h, WM_CLOSE, 0, 0);
+          done = true;
+        });
+        PumpUntil([&] { return done.load(); });
+        closer.join();
+      } else {
+        f->Close();
+      }
+      ASSERT_TRUE(PumpUntil([&] { return Screen().FormCount() == forms - 1; }));
+    }
+    std::string told = "与“演示二号”(10002)的这次聊天记录未能保存（全部2行）：磁盘空间已满";
+    EXPECT_EQ(Boxes(), sentFromElsewhere ? "" : told + "|");
+    std::string log = sys::ReadFileBytes(dir_.File("Client.log"));
+    EXPECT_NE(log.find("【" + told + "】"), std::string::npos);
+    std::vector<TChatRecord> stored;
+    Data->ReadChatMsg("10002", stored);
+    EXPECT_TRUE(stored.empty());
+  }
 }
 
 TEST_F(ChatFrmTest, CtrlEnterSendsAndPlainEnterDoesNot) {

@@ -34,14 +34,17 @@ std::string Screenshots() {
   return dir;
 }
 
-AppFolder::AppFolder(bool withPictures, bool withUpdater) {
-  EXPECT_TRUE(CopyFileA((BinFolder() + "Client.exe").c_str(), Exe().c_str(), FALSE));
+AppFolder::AppFolder(bool withPictures, bool withUpdater) { CopyProgram(dir.Path(), withPictures, withUpdater); }
+
+void CopyProgram(const std::string& folder, bool withPictures, bool withUpdater) {
+  std::string to = sys::IncludeTrailingBackslash(folder);
+  EXPECT_TRUE(CopyFileA((BinFolder() + "Client.exe").c_str(), (to + "Client.exe").c_str(), FALSE));
   if (withPictures) {
-    EXPECT_TRUE(CopyFileA((BinFolder() + "Vandrel.dll").c_str(), File("Vandrel.dll").c_str(), FALSE));
-    CopyTree(BinFolder() + "icon", File("icon"));
+    EXPECT_TRUE(CopyFileA((BinFolder() + "Vandrel.dll").c_str(), (to + "Vandrel.dll").c_str(), FALSE));
+    CopyTree(BinFolder() + "icon", to + "icon");
   }
   if (withUpdater) {
-    EXPECT_TRUE(CopyFileA((BinFolder() + "Ostrel.exe").c_str(), File("Ostrel.exe").c_str(), FALSE));
+    EXPECT_TRUE(CopyFileA((BinFolder() + "Ostrel.exe").c_str(), (to + "Ostrel.exe").c_str(), FALSE));
   }
 }
 
@@ -172,8 +175,13 @@ bool WaitFor(const std::function<bool()>& done, int ms) { return testing_support
 namespace client_test {
 
 void PointAtStandIns(const AppFolder& app, const std::string& address, int webPort) {
-  sys::ForceDirectories(app.File("DataConfig"));
-  std::string path = app.File("DataConfig\\LocalDb.mdb");
+  PointAtStandIns(app.dir.Path(), address, webPort);
+}
+
+void PointAtStandIns(const std::string& folder, const std::string& address, int webPort) {
+  std::string to = sys::IncludeTrailingBackslash(folder);
+  sys::ForceDirectories(to + "DataConfig");
+  std::string path = to + "DataConfig\\LocalDb.mdb";
   CreateLocalDatabase(true, path, kDatabasePassword);
   {
     LocalDbQuery db(path, "update HostList set HostName=:Host where HostDescription=:Line");
@@ -181,7 +189,7 @@ void PointAtStandIns(const AppFolder& app, const std::string& address, int webPo
     db.query.SetParam("Line", "网通线路");
     db.query.ExecSQL();
   }
-  TIniFile ini(app.File("Client.ini"));
+  TIniFile ini(to + "Client.ini");
   ini.WriteString("Logininfo", "isSave", "0");
   ini.WriteString("Logininfo", "host", "127.0.0.1:" + std::to_string(webPort));
   ini.WriteString("Logininfo", "port", "8014");

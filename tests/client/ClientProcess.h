@@ -27,6 +27,9 @@ struct AppFolder {
   std::string File(const std::string& name) const { return dir.File(name); }
 };
 
+// Copies Client.exe and what lies beside it into a folder.
+void CopyProgram(const std::string& folder, bool withPictures = true, bool withUpdater = false);
+
 struct Process {
   PROCESS_INFORMATION pi{};
   explicit Process(const std::string& exe);
@@ -81,6 +84,7 @@ namespace client_test {
 // at `address` (the program always uses port 8014 there) and its web host at the loopback
 // web server on `webPort`.
 void PointAtStandIns(const AppFolder& app, const std::string& address, int webPort);
+void PointAtStandIns(const std::string& folder, const std::string& address, int webPort);
 // The login window's account edit (inside its combo box) and password edit.
 HWND LoginAccountEdit(HWND login);
 HWND LoginPasswordEdit(HWND login);

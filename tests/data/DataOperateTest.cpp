@@ -11,6 +11,7 @@
 #include "platform/rtl/Base64.h"
 #include "platform/rtl/StringList.h"
 #include "tests/data/DataFixtures.h"
+#include "tests/data/FullDisk.h"
 
 using datatest::RawExec;
 using datatest::RawRows;
@@ -93,7 +94,9 @@ TEST_F(DataModule, GetAddressLogsAFailedOpenAndPassesTheError) {
   EXPECT_NE(log[0].find("Tdata.GetAddress:string,出错"), std::string::npos);
 }
 
-TEST_F(DataModule, SaveLineConfigWritesTheLineRowWhateverComesFirst) {
+// Mend: the first row was changed whatever its KeyName, so a line saved over a table whose
+// first row is another setting was never read back (ReadLineConfig looks for "Line").
+TEST_F(DataModule, MendSaveLineConfig1WritesTheRowOfItsKeyNameWhateverComesFirst) {
   RawExec(p_.Personal(), "DELETE FROM SelfConfig");
   D().SaveLineConfig1({"Line", "本地线路"});
   EXPECT_EQ(Personal("select KeyName, KeyValue from SelfConfig"), Rows{"Line|本地线路"});
@@ -124,7 +127,9 @@ TEST_F(DataModule, QuickReplyPhrasesAreAddedOnce) {
   EXPECT_EQ(list[6], "new phrase");
 }
 
-TEST_F(DataModule, DomainReminderStaysOneRowAndAChangedDomainTakesEffect) {
+// Mend: a changed domain added a second row that ReadDomainHintDate (first row) never reads:
+// the first row takes the change.
+TEST_F(DataModule, MendSaveDomaniHintDateChangesTheFirstRowSoAChangedDomainTakesEffect) {
   D().ReadDomainHintDate();
   EXPECT_EQ(DomainName, "");
   EXPECT_EQ(HintDateNumber, 0);
@@ -149,7 +154,8 @@ TEST_F(DataModule, ChatMessagesOfTheLastThirtyDaysComeBackInStoredOrder) {
       {2, kQuoted.c_str(), "1001"}, {1, "other friend", "1002"}, {400, "last year", "1001"},
   };
   for (const Msg& m : stored) D().SaveChatMsg({now - m.daysAgo, m.text, m.friendNumber});
-  EXPECT_EQ(Personal("select ChatDate from ChatMsg order by Id limit 1"), Rows{"2026-12-10 15:30:00"});
+  // ChatDate holds the date text, as PostDate and the read's bound are written.
+  EXPECT_EQ(Personal("select ChatDate from ChatMsg order by Id limit 2"), (Rows{"2026-12-10", "2026-11-09"}));
 
   std::vector<TChatRecord> msgs{{}, {}, {}, {}, {}, {}, {}};
   D().ReadChatMsg("1001", msgs);
@@ -160,6 +166,35 @@ TEST_F(DataModule, ChatMessagesOfTheLastThirtyDaysComeBackInStoredOrder) {
 
   D().ReadChatMsg("9999", msgs);
   EXPECT_TRUE(msgs.empty());
+}
+
+TEST_F(DataModule, ChatRowsStoredWithATimeOfDayAreStillRead) {
+  // Rows an earlier version stored as "yyyy-mm-dd 00:00:00": the bound is 2026-11-10.
+  RawExec(p_.Personal(), "INSERT INTO ChatMsg (ChatDate, ChatMsg, FriendNumber) VALUES "
+                         "('2026-11-10 00:00:00', 'thirty days ago, old form', '1001'), "
+                         "('2026-11-09 00:00:00', 'thirty-one days ago, old form', '1001'), "
+                         "('2026-12-09 00:00:00', 'yesterday, old form', '1001')");
+  D().SaveChatMsg({clock_.now, "today", "1001"});
+  std::vector<TChatRecord> msgs;
+  D().ReadChatMsg("1001", msgs);
+  ASSERT_EQ(msgs.size(), 3u);
+  EXPECT_EQ(msgs[0].ChatMsg, "thirty days ago, old form");
+  EXPECT_EQ(msgs[1].ChatMsg, "yesterday, old form");
+  EXPECT_EQ(msgs[2].ChatMsg, "today");
+}
+
+TEST_F(DataModule, AChatRowThatCannotBeStoredSaysWhy) {
+  std::string why;
+  {
+    datatest::FullDisk disk(0);
+    // The disk counts the files of connections opened while it is full.
+    D().AdoConnSecond->Close();
+    D().AdoConnSecond->Open();
+    EXPECT_FALSE(D().SaveChatMsg({clock_.now, std::string(3000, 'x'), "1001"}, &why));
+  }
+  EXPECT_EQ(why, "磁盘空间已满");
+  EXPECT_TRUE(D().SaveChatMsg({clock_.now, "room again", "1001"}, &why));
+  EXPECT_EQ(Personal("select ChatMsg from ChatMsg"), Rows{"room again"});
 }
 
 TEST_F(DataModule, RememberedUsers) {

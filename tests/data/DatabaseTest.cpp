@@ -127,55 +127,183 @@ TEST(LocalDatabases, AnOlderFileGetsItsMissingTablesAndColumns) {
   EXPECT_EQ(s.data->GetAddress(), "");
 }
 
-TEST(LocalDatabases, FilesThatCannotBeOpenedAreLoggedAndStartGoesOn) {
-  struct Case {
-    const char* what;
-    void (*make)(const std::string& path);
-  } cases[] = {
-      {"zero bytes", [](const std::string& p) { datatest::WriteBytes(p, ""); }},
-      {"random bytes",
-       [](const std::string& p) {
-         std::string noise;
-         for (int i = 0; i < 4096; ++i) noise += (char)((i * 131 + 17) % 256);
-         datatest::WriteBytes(p, noise);
-       }},
-      {"wrong password", [](const std::string& p) { MakeBareFile(p, "other"); }},
-      // Its first pages (password, table list) are sound; a later page is not.
-      {"a damaged page past the first ones",
-       [](const std::string& p) {
-         MakeBareFile(p);
-         RawExec(p, "CREATE TABLE Filler (Id INTEGER PRIMARY KEY, Text varchar(250));"
-                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
-                    "INSERT INTO Filler (Text) SELECT printf('%0200d', i) FROM n");
-         std::string bytes = datatest::ReadBytes(p);
-         ASSERT_GT(bytes.size(), 8u * 4096);
-         for (size_t i = bytes.size() - 4096; i < bytes.size(); ++i) bytes[i] = (char)(i * 7 + 3);
-         datatest::WriteBytes(p, bytes);
-       }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+namespace {
+
+// A whole file of ours of some 13 pages; its bytes.
+std::string FilledFile(const std::string& p) {
+  MakeBareFile(p);
+  RawExec(p, "CREATE TABLE Filler (Id INTEGER PRIMARY KEY, Text varchar(250));"
+             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+             "INSERT INTO Filler (Text) SELECT printf('%0200d', i) FROM n");
+  return datatest::ReadBytes(p);
+}
+
+// Files that are there but are not a whole database of ours.
+struct Damage {
+  const char* what;
+  void (*make)(const std::string& path);
+};
+const Damage kDamaged[] = {
+    {"random bytes",
+     [](const std::string& p) {
+       std::string noise;
+       for (int i = 0; i < 4096; ++i) noise += (char)((i * 131 + 17) % 256);
+       datatest::WriteBytes(p, noise);
+     }},
+    {"wrong password", [](const std::string& p) { MakeBareFile(p, "other"); }},
+    // Its first pages (password, table list) are sound; a later page is not.
+    {"a damaged page past the first ones",
+     [](const std::string& p) {
+       std::string bytes = FilledFile(p);
+       ASSERT_GT(bytes.size(), 8u * 4096);
+       for (size_t i = bytes.size() - 4096; i < bytes.size(); ++i) bytes[i] = (char)(i * 7 + 3);
+       datatest::WriteBytes(p, bytes);
+     }},
+    // What a copy cut short leaves: the first half of a whole file.
+    {"half a file",
+     [](const std::string& p) {
+       std::string bytes = FilledFile(p);
+       datatest::WriteBytes(p, bytes.substr(0, bytes.size() / 2));
+     }},
+};
+
+// The files of the DataConfig folder other than the two databases: what was set aside.
+Rows SetAside(const Start& s) {
+  Rows names;
+  WIN32_FIND_DATAA f;
+  HANDLE h = FindFirstFileA(s.folder.File("DataConfig\\*.damaged-*").c_str(), &f);
+  if (h == INVALID_HANDLE_VALUE) return names;
+  do names.push_back(f.cFileName);
+  while (FindNextFileA(h, &f));
+  FindClose(h);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+// Mend: an empty file, what a crash or a full disk leaves of one being made, was not made
+// again as a missing one is: the start said the database could not be opened, every time.
+TEST(LocalDatabases, MendAnEmptyFileCountsAsMissingAndIsMadeAgain) {
+  Start s;
+  sys::ForceDirectories(s.folder.File("DataConfig"));
+  datatest::WriteBytes(s.System(), "");
+  datatest::WriteBytes(s.Personal(), "");
+  s.Run();
+  EXPECT_TRUE(SystemDb.Opened);
+  EXPECT_TRUE(PersonalDb.Opened);
+  EXPECT_TRUE(s.folder.dialogs.calls.empty());
+  EXPECT_TRUE(s.folder.LogTexts().empty());
+  EXPECT_EQ(RawRows(s.System(), "select count(*) from HostList"), Rows{"3"});
+  EXPECT_EQ(RawRows(s.Personal(), "select KeyValue from SelfConfig"), Rows{"网通线路"});
+  EXPECT_EQ(ShortWords->Count(), 4);
+}
+
+// Mend: a damaged system database kept the program from its query addresses and its server
+// lines for good, with a message about "database settings" the user cannot change. It holds
+// only what the program writes when it makes it: it is set aside whole and made again.
+TEST(LocalDatabases, MendADamagedSystemDatabaseIsSetAsideAndMadeAgain) {
+  for (const Damage& d : kDamaged) {
+    SCOPED_TRACE(d.what);
+    testing_support::FixedClock clock;
+    clock.now = dt::Encode({2026, 12, 12, 9, 5, 7});
+    seams::ScopedSeam<seams::IClock> clockSeam(&clock);
     Start s;
     sys::ForceDirectories(s.folder.File("DataConfig"));
-    c.make(s.System());
-    c.make(s.Personal());
-    std::string before = datatest::ReadBytes(s.Personal());
+    d.make(s.System());
+    std::string before = datatest::ReadBytes(s.System());
     s.Run();
-    EXPECT_FALSE(SystemDb.Opened);
-    EXPECT_FALSE(PersonalDb.Opened);
-    EXPECT_EQ(s.folder.LogTexts(), (Rows{"本地系统数据库读取出错", "本地个人数据库读取出错"}));
-    ASSERT_EQ(s.folder.dialogs.calls.size(), 2u);
-    EXPECT_EQ(s.folder.dialogs.calls[0].text, "连接本地数据库出错,请检查数据库设置!");
-    EXPECT_EQ(s.folder.dialogs.calls[0].caption, "连接数据库出错");
-    EXPECT_EQ(s.folder.dialogs.calls[0].flags, (unsigned)(MB_OK | MB_ICONQUESTION));
-    EXPECT_EQ(datatest::ReadBytes(s.Personal()), before);
-    EXPECT_EQ(SeoQueryUrl, "");
-    EXPECT_EQ(ShortWords->Count(), 0);
-    // Without its database every operation fails to its caller.
-    EXPECT_ANY_THROW(s.data->ReadConfig("SeoUrl", "QueryUrl"));
-    std::string line;
-    EXPECT_ANY_THROW(s.data->ReadLineConfig(line));
+    EXPECT_TRUE(SystemDb.Opened);
+    EXPECT_TRUE(PersonalDb.Opened);
+    EXPECT_EQ(RawRows(s.System(), "select count(*) from config"), Rows{"4"});
+    EXPECT_EQ(RawRows(s.System(), "select count(*) from HostList"), Rows{"3"});
+    EXPECT_EQ(SeoQueryUrl, std::string("http://") + kServiceWebHost + "/chaxun.asp?domain=");
+    ASSERT_EQ(SetAside(s), Rows{"LocalDb.damaged-20261212-090507.mdb"});
+    EXPECT_EQ(datatest::ReadBytes(s.folder.File("DataConfig\\LocalDb.damaged-20261212-090507.mdb")), before);
+    ASSERT_EQ(s.folder.dialogs.calls.size(), 1u);
+    const auto& told = s.folder.dialogs.calls[0];
+    EXPECT_EQ(told.caption, "系统提示");
+    EXPECT_EQ(told.text, "系统数据库文件已损坏，无法打开：\r\n" + s.System() +
+                             "\r\n\r\n它只保存程序自己写入的设置，已改名为\r\n" +
+                             s.folder.File("DataConfig\\LocalDb.damaged-20261212-090507.mdb") + "\r\n保存，并重新建立。");
   }
+}
+
+// Mend: a damaged personal database was reported as a problem of "database settings", and the
+// login then blamed the server. The message names the file and what the user can do; without
+// a whole backup the user may set it aside (kept whole) and start with a new one.
+TEST(LocalDatabases, MendADamagedPersonalDatabaseIsKeptAndSetAsideOnlyWhenTheUserSaysSo) {
+  for (const Damage& d : kDamaged) {
+    for (int answer : {IDNO, IDYES}) {
+      SCOPED_TRACE(std::string(d.what) + (answer == IDYES ? ", set aside" : ", kept"));
+      Start s;
+      sys::ForceDirectories(s.folder.File("DataConfig"));
+      d.make(s.Personal());
+      std::string before = datatest::ReadBytes(s.Personal());
+      s.folder.dialogs.answers = {answer};
+      s.Run();
+      EXPECT_TRUE(SystemDb.Opened);
+      ASSERT_EQ(s.folder.dialogs.calls.size(), 1u);
+      const auto& asked = s.folder.dialogs.calls[0];
+      EXPECT_EQ(asked.flags, (unsigned)(MB_YESNO | MB_ICONWARNING));
+      EXPECT_EQ(asked.text.find("个人信息数据库文件已损坏，无法打开：\r\n" + s.Personal() + "\r\n\r\n没有可用来还原的完好备份。"), 0u)
+          << asked.text;
+      if (answer == IDNO) {
+        EXPECT_FALSE(PersonalDb.Opened);
+        EXPECT_NE(PersonalDb.Failure, "");
+        EXPECT_EQ(datatest::ReadBytes(s.Personal()), before);
+        EXPECT_TRUE(SetAside(s).empty());
+        EXPECT_EQ(s.folder.LogTexts(), Rows{"本地个人数据库读取出错"});
+      } else {
+        EXPECT_TRUE(PersonalDb.Opened);
+        EXPECT_EQ(RawRows(s.Personal(), "select KeyValue from SelfConfig"), Rows{"网通线路"});
+        Rows aside = SetAside(s);
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_NE(asked.text.find(s.folder.File("DataConfig\\" + aside[0])), std::string::npos);
+        EXPECT_EQ(datatest::ReadBytes(s.folder.File("DataConfig\\" + aside[0])), before);
+      }
+    }
+  }
+}
+
+// With a whole backup the way back is the restore tool: the message says so, and the file
+// stays as it is for it.
+TEST(LocalDatabases, MendADamagedPersonalDatabaseWithAWholeBackupPointsToTheRestore) {
+  Start s;
+  s.Run();
+  s.data.reset();
+  sys::ForceDirectories(s.folder.File("Bak"));
+  ASSERT_TRUE(CopyFileA(s.Personal().c_str(), s.folder.File("Bak\\LocalConfig.mdb").c_str(), FALSE));
+  kDamaged[0].make(s.Personal());
+  std::string before = datatest::ReadBytes(s.Personal());
+  s.folder.dialogs.calls.clear();
+  s.Run();
+  EXPECT_FALSE(PersonalDb.Opened);
+  EXPECT_EQ(datatest::ReadBytes(s.Personal()), before);
+  EXPECT_TRUE(SetAside(s).empty());
+  ASSERT_EQ(s.folder.dialogs.calls.size(), 1u);
+  EXPECT_EQ(s.folder.dialogs.calls[0].flags, (unsigned)(MB_OK | MB_ICONWARNING));
+  EXPECT_NE(s.folder.dialogs.calls[0].text.find("完好，可以用它还原：请在登录窗口点“系统设置”，选“系统还原”。"),
+            std::string::npos);
+  EXPECT_NE(PersonalDb.Failure.find("系统还原"), std::string::npos);
+}
+
+// The whole-file check runs before anything is added: a damaged file that lacks tables gets
+// none (the Part's check adds missing tables to an existing file; a damaged one is left).
+TEST(LocalDatabases, CheckLocalDatabaseAddsTheMissingTablesToAWholeFileAndNothingToADamagedOne) {
+  testing_support::TempDir dir;
+  std::string whole = dir.File("whole.mdb"), damaged = dir.File("damaged.mdb");
+  MakeBareFile(whole);
+  CheckLocalDatabase(false, whole, kDatabasePassword);
+  EXPECT_EQ(UserTables(whole), kPersonalTables);
+  EXPECT_EQ(RawRows(whole, "select count(*) from ShortMessage"), Rows{"4"});
+  EXPECT_EQ(RawRows(whole, "select count(*) from SelfConfig"), Rows{"0"});
+
+  kDamaged[2].make(damaged);
+  std::string before = datatest::ReadBytes(damaged);
+  CheckLocalDatabase(false, damaged, kDatabasePassword);
+  CheckLocalDatabase(true, damaged, kDatabasePassword);
+  EXPECT_EQ(datatest::ReadBytes(damaged), before);
 }
 
 // Mend: the table listing used to wait 15 s for a locked file before the 5 s test
@@ -335,7 +463,10 @@ TEST(LocalDatabases, MendADiskFillingUpDuringTheCheckLeavesNoTableWithoutItsRows
   EXPECT_GT(fills, 4);
 }
 
-TEST(LocalDatabases, FieldExistsComparesNamesExactly) {
+// Mend: names were compared exactly, but the database's own compare without regard to case:
+// a column spelled in another case was "missing", its ALTER failed at every start, and the
+// tables after it were never checked.
+TEST(LocalDatabases, MendFieldExistsComparesNamesWithoutRegardToCase) {
   testing_support::TempDir dir;
   std::string path = dir.File("f.mdb");
   MakeBareFile(path);
@@ -347,6 +478,18 @@ TEST(LocalDatabases, FieldExistsComparesNamesExactly) {
   q.SQL().Add("select * from t where 1=0");
   q.Open();
   EXPECT_TRUE(FieldExists(q, "JsScriptFile"));
-  EXPECT_FALSE(FieldExists(q, "jsscriptfile"));
+  EXPECT_TRUE(FieldExists(q, "jsscriptfile"));
+  EXPECT_TRUE(FieldExists(q, "ID"));
   EXPECT_FALSE(FieldExists(q, "EnterpriseNumber"));
+
+  // At start: the column in another case is present, and the tables after it are checked.
+  Start s;
+  MakeBareFile(s.Personal());
+  RawExec(s.Personal(), "CREATE TABLE JsScriptPath (id INTEGER PRIMARY KEY AUTOINCREMENT, jsscriptfile varchar(50), "
+                        "ENTERPRISENUMBER varchar(10))");
+  s.Run();
+  ASSERT_TRUE(PersonalDb.Opened);
+  EXPECT_EQ(UserTables(s.Personal()), kPersonalTables);
+  EXPECT_EQ(RawRows(s.Personal(), "select count(*) from ShortMessage"), Rows{"4"});
+  EXPECT_TRUE(s.folder.LogTexts().empty());
 }

@@ -4,6 +4,7 @@
 // After windows.h, which it needs.
 #include <psapi.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <thread>
@@ -137,6 +138,71 @@ TEST(IniFile, SectionsMatchWithoutCase) {
   EXPECT_FALSE(ini.ValueExists("logininfo", "nope"));
   ini.WriteString("Font", "FontName", "宋体");
   EXPECT_EQ(ini.ReadString("Font", "FontName", ""), "宋体");
+}
+
+namespace {
+// The names of the files in a folder.
+std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA f;
+  HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &f);
+  if (h == INVALID_HANDLE_VALUE) return names;
+  do
+    if (!(f.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(f.cFileName);
+  while (FindNextFileA(h, &f));
+  FindClose(h);
+  return names;
+}
+}  // namespace
+
+// Writing through a copy keeps the file's bytes exactly as the profile functions write them
+// in place, and leaves no copy behind.
+TEST(IniFile, AWriteGivesTheBytesOfAWriteInPlace) {
+  TempDir tmp;
+  const std::string before =
+      "; remark\r\n[LoginInfo]\r\nloginname=\r\n  isSave = 0\r\npass=\"\"\r\n\r\n[Font]\r\nFontName=宋体\r\n";
+  for (const TIniValue& v : std::vector<TIniValue>{{"Logininfo", "isSave", "1"},
+                                                   {"LOGININFO", "username", "10001"},
+                                                   {"Font", "FontSize", "12"},
+                                                   {"New", "key", "value with = sign"}}) {
+    SCOPED_TRACE(v.Section + "/" + v.Key);
+    std::string inPlace = tmp.File("in-place.ini"), copied = tmp.File("Client.ini");
+    sys::WriteFileBytes(inPlace, before);
+    sys::WriteFileBytes(copied, before);
+    ASSERT_TRUE(WritePrivateProfileStringA(v.Section.c_str(), v.Key.c_str(), v.Value.c_str(), inPlace.c_str()));
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, inPlace.c_str());
+    TIniFile ini(copied);
+    ASSERT_TRUE(ini.WriteString(v.Section, v.Key, v.Value));
+    EXPECT_EQ(sys::ReadFileBytes(copied), sys::ReadFileBytes(inPlace));
+    EXPECT_EQ(ini.ReadString(v.Section, v.Key, ""), v.Value);
+    auto files = FilesIn(tmp.Path());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"Client.ini", "in-place.ini"}));
+  }
+}
+
+// Mend: a write that failed part-way (a full disk) left the file cut short with no error. A
+// write that cannot finish now leaves the old file as it was and says so.
+TEST(IniFile, MendAWriteThatCannotFinishLeavesTheOldFileWholeAndSaysSo) {
+  TempDir tmp;
+  std::string path = tmp.File("Client.ini");
+  const std::string before = "[LoginInfo]\r\nusername=10001\r\n";
+  sys::WriteFileBytes(path, before);
+  {
+    // Another program holds the file: no copy can be read from it.
+    HANDLE held = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    TIniFile ini(path);
+    EXPECT_FALSE(ini.WriteValues({{"LoginInfo", "username", "10002"}, {"Font", "FontSize", "12"}}));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_SHARING_VIOLATION);
+    CloseHandle(held);
+  }
+  EXPECT_EQ(sys::ReadFileBytes(path), before);
+  EXPECT_EQ(FilesIn(tmp.Path()), std::vector<std::string>{"Client.ini"});
+  // A folder that is not there takes no copy either.
+  TIniFile nowhere(tmp.File("missing\\Client.ini"));
+  EXPECT_FALSE(nowhere.WriteString("LoginInfo", "username", "10002"));
+  EXPECT_FALSE(sys::DirectoryExists(tmp.File("missing")));
 }
 
 TEST(StringList, TextAndValues) {

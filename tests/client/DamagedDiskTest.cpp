@@ -1,0 +1,220 @@
+// Client.exe on a full disk and in a read-only program folder, against the stand-in servers:
+// what the user is told, and that the files afterwards are what they were. The file systems
+// are the test's own (small-disks.sh mounts them and names them in the environment).
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/SysUtils.h"
+#include "tests/client/ClientProcess.h"
+#include "tests/client/LocalDbQuery.h"
+#include "tools/serviceserver/ServiceServer.h"
+#include "tools/webstub/WebStub.h"
+
+using namespace client_test;
+
+namespace {
+
+std::string Place(const char* variable) {
+  const char* v = getenv(variable);
+  return v ? v : "";
+}
+
+// Takes every byte the file system has left, and gives it back when it goes.
+class Filler {
+ public:
+  explicit Filler(const std::string& path) : path_(path) {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    EXPECT_NE(h, INVALID_HANDLE_VALUE);
+    std::vector<char> zeros(1 << 20);
+    for (DWORD chunk : {DWORD(1 << 20), DWORD(4096), DWORD(1)}) {
+      DWORD written = 0;
+      while (WriteFile(h, zeros.data(), chunk, &written, nullptr) && written == chunk) {
+      }
+      full_ = full_ || GetLastError() == ERROR_DISK_FULL;
+    }
+    CloseHandle(h);
+  }
+  ~Filler() { DeleteFileA(path_.c_str()); }
+  bool Full() const { return full_; }
+
+ private:
+  std::string path_;
+  bool full_ = false;
+};
+
+// A program folder pointed at the stand-ins at `address`, whose databases a first start made.
+struct Program {
+  stub::TServiceServer server;
+  TWebStub web{"127.0.0.1", 0};
+  std::string folder;
+
+  Program(const std::string& at, const std::string& address) : folder(at) {
+    EXPECT_EQ(server.Start(address, 8014), 8014) << address;
+    server.SetFollowUpDelay(0);
+    web.Start();
+    sys::ForceDirectories(folder);
+    CopyProgram(folder);
+    PointAtStandIns(folder, address, web.Port());
+    Process first(File("Client.exe"));
+    HWND login = Login(first);
+    EXPECT_NE(login, nullptr);
+    PostClick(FindChildByText(login, "Button", "退出"));
+    EXPECT_TRUE(first.Ended(20000));
+    EXPECT_TRUE(sys::FileExists(File("DataConfig\\LocalConfig.mdb")));
+  }
+  std::string File(const std::string& name) const { return folder + "\\" + name; }
+
+  static HWND Login(const Process& p) {
+    HWND h = WaitForWindow(p.Id(), "TLoginFrm");
+    WaitFor([&] { return h && IsWindowVisible(h); });
+    return h;
+  }
+  // Logs in as the demo account from the login window; false when the window never showed.
+  static bool LogIn(const Process& p, bool remember) {
+    HWND login = Login(p);
+    if (!login) return false;
+    TypeLogin(login, "10001", "demo", remember);
+    return true;
+  }
+  static HWND MainWindow(const Process& p) {
+    HWND main = nullptr;
+    WaitFor([&] { return (main = FindVisibleWindow(p.Id(), "TMainFrm")) != nullptr; }, 15000);
+    return main;
+  }
+  // A customer's message, opened as the hot key does: its chat window.
+  HWND ChatWithCustomer(const Process& p, HWND main) {
+    server.CustomerArrives(10001, 555);
+    server.CustomerMessage(10001, 555, "您好");
+    HWND chat = nullptr;
+    WaitFor([&] {
+      PostMessageA(main, WM_HOTKEY, 0, 0);
+      return (chat = FindVisibleWindow(p.Id(), "TChatFrm")) != nullptr;
+    });
+    return chat;
+  }
+};
+
+// The next message box's text (its picture goes to the screenshots as `shot`); it is
+// answered with OK.
+std::string NextBox(const Process& p, const std::string& shot) {
+  std::string text;
+  HWND box = WaitForMessageBox(p.Id(), text);
+  if (!box) return "";
+  SaveWindowShot(box, Screenshots() + shot);
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  WaitFor([&] { return !IsWindow(box); });
+  return text;
+}
+
+// Ends the program from its main window; the texts of the boxes it shows on the way out.
+std::vector<std::string> Quit(Process& p, HWND main) {
+  std::vector<std::string> boxes;
+  PostMessageA(main, WM_CLOSE, 0, 0);
+  while (!p.Ended(500)) {
+    std::string text;
+    HWND box = WaitForMessageBox(p.Id(), text, 500);
+    if (!box) continue;
+    boxes.push_back(text);
+    SaveWindowShot(box, Screenshots() + "quit-box-" + std::to_string(boxes.size()) + ".png");
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    WaitFor([&] { return !IsWindow(box); });
+  }
+  return boxes;
+}
+
+std::vector<std::string> Stored(const std::string& db, const std::string& partner) {
+  LocalDbQuery q(db, "select ChatMsg from ChatMsg where FriendNumber=:Partner order by Id");
+  q.query.SetParam("Partner", partner);
+  q.query.Open();
+  std::vector<std::string> rows;
+  for (; !q.query.Eof(); q.query.Next()) rows.push_back(q.query.FieldByName("ChatMsg").AsString());
+  return rows;
+}
+
+// An ini file that fills its last page: any value more makes it take another.
+void PadIni(const std::string& path) {
+  std::string text = sys::ReadFileBytes(path);
+  text += "[Pad]\r\n";
+  for (int i = 0; text.size() < 4000; ++i) text += "Key" + std::to_string(i) + "=" + std::string(40, 'v') + "\r\n";
+  text += "Last=" + std::string(4094 - text.size() - 7, 'z') + "\r\n";
+  sys::WriteFileBytes(path, text);
+}
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+}  // namespace
+
+TEST(DamagedDisk, TheFileSystemsAreThere) {
+  ASSERT_FALSE(Place("KARV_SMALL_DISK").empty()) << "run through tests/client/small-disks.sh";
+  ASSERT_FALSE(Place("KARV_READONLY_VIEW").empty());
+}
+
+// A full disk when a login makes Client.ini grow: the file stays whole, and the user is told.
+TEST(DamagedDisk, AFullDiskWhenTheIniGrowsLeavesItWholeAndSaysSo) {
+  Program app(Place("KARV_SMALL_DISK") + "\\ini", "127.0.0.71");
+  std::string ini = app.File("Client.ini");
+  PadIni(ini);
+  const std::string before = sys::ReadFileBytes(ini);
+  ASSERT_EQ(before.size(), 4094u);
+  Filler filler(Place("KARV_SMALL_DISK") + "\\filler");
+  ASSERT_TRUE(filler.Full());
+  Process p(app.File("Client.exe"));
+  ASSERT_TRUE(Program::LogIn(p, true));
+  std::string told = NextBox(p, "full-disk-ini.png");
+  EXPECT_TRUE(Has(told, "登录设置（记住密码）未能保存到" + ini + "：磁盘空间已满。原来的设置保持不变。")) << told;
+  HWND main = Program::MainWindow(p);
+  ASSERT_NE(main, nullptr);  // the login itself stands
+  Quit(p, main);
+  EXPECT_EQ(sys::ReadFileBytes(ini), before);
+}
+
+// A full disk at the close with a chat open: the conversation that could not be kept is named.
+TEST(DamagedDisk, AFullDiskAtTheCloseWithAChatOpenNamesTheConversation) {
+  Program app(Place("KARV_SMALL_DISK") + "\\chat", "127.0.0.72");
+  Process p(app.File("Client.exe"));
+  ASSERT_TRUE(Program::LogIn(p, false));
+  HWND main = Program::MainWindow(p);
+  ASSERT_NE(main, nullptr);
+  ASSERT_NE(app.ChatWithCustomer(p, main), nullptr);
+  std::vector<std::string> boxes;
+  {
+    Filler filler(Place("KARV_SMALL_DISK") + "\\filler");
+    ASSERT_TRUE(filler.Full());
+    boxes = Quit(p, main);
+  }
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(Has(boxes[0], "555") && Has(boxes[0], "的这次聊天记录未能保存（全部") && Has(boxes[0], "）：磁盘空间已满"))
+      << boxes[0];
+  EXPECT_TRUE(Stored(app.File("DataConfig\\LocalConfig.mdb"), "555").empty());
+}
+
+// A read-only program folder: the login's settings, the conversation and the chat's font
+// cannot be kept; each is named with the cause, and no file changes.
+TEST(DamagedDisk, AReadOnlyProgramFolderChangesNoFileAndSaysWhatWasNotKept) {
+  Program app(Place("KARV_WRITABLE_FOLDER") + "\\app", "127.0.0.73");
+  std::string ro = Place("KARV_READONLY_VIEW") + "\\app";
+  const std::string ini = sys::ReadFileBytes(app.File("Client.ini"));
+  const std::string personal = sys::ReadFileBytes(app.File("DataConfig\\LocalConfig.mdb"));
+  Process p(ro + "\\Client.exe");
+  ASSERT_TRUE(Program::LogIn(p, true));
+  std::string told = NextBox(p, "read-only-ini.png");
+  EXPECT_TRUE(Has(told, "登录设置（记住密码）未能保存到" + ro + "\\Client.ini：文件或文件夹只读，无法写入")) << told;
+  HWND main = Program::MainWindow(p);
+  ASSERT_NE(main, nullptr);
+  HWND chat = app.ChatWithCustomer(p, main);
+  ASSERT_NE(chat, nullptr);
+  PostMessageA(chat, WM_CLOSE, 0, 0);
+  std::string conversation = NextBox(p, "read-only-chat.png"), font = NextBox(p, "read-only-font.png");
+  EXPECT_TRUE(Has(conversation, "555") && Has(conversation, "的这次聊天记录未能保存（全部") &&
+              Has(conversation, "）：文件或文件夹只读，无法写入"))
+      << conversation;
+  EXPECT_TRUE(Has(font, "聊天字体设置未能保存到" + ro + "\\Client.ini：文件或文件夹只读，无法写入")) << font;
+  EXPECT_TRUE(Quit(p, main).empty());
+  EXPECT_EQ(sys::ReadFileBytes(app.File("Client.ini")), ini);
+  EXPECT_EQ(sys::ReadFileBytes(app.File("DataConfig\\LocalConfig.mdb")), personal);
+}
