@@ -16,9 +16,6 @@
 
 std::unique_ptr<TNetParse> WhoisParser;
 
-
-using namespace netparse;
-
 namespace {
 
 constexpr TColor kBlack = 0;
