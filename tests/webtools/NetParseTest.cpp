@@ -3,15 +3,18 @@
 // coloured report, the WHOIS reader with its month table and overlapping look-ups, and
 // pages that try to break it.
 #include <gtest/gtest.h>
+#include <winsock2.h>
 #include <windows.h>
 
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "core/uHelpers.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Memo.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/web/AntiFreeze.h"
 #include "platform/web/HttpClient.h"
 #include "platform/web/WebBrowser.h"
 #include "tests/support/TestApplication.h"
@@ -120,6 +123,116 @@ TEST_F(NetParseTest, MendALinkWhoseServerRefusesHeadIsCheckedWithGet) {
     EXPECT_TRUE(p.CheckUrl()) << path;
   }
   EXPECT_EQ(stub.RequestCount("/seo/nohead.html"), 2) << "HEAD, then GET";
+}
+
+// While it lives, no region of the address space is left free that a thread's stack could
+// take: a worker thread cannot start, as in a program that has run out of address space.
+class NoRoomForThreads {
+ public:
+  NoRoomForThreads() {
+    for (size_t size = (size_t)1 << (sizeof(void*) == 8 ? 46 : 30); size >= kSmallest; size /= 2)
+      while (void* p = VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS)) taken_.push_back(p);
+  }
+  ~NoRoomForThreads() {
+    for (void* p : taken_) VirtualFree(p, 0, MEM_RELEASE);
+  }
+  NoRoomForThreads(const NoRoomForThreads&) = delete;
+  NoRoomForThreads& operator=(const NoRoomForThreads&) = delete;
+
+ private:
+  // Smaller free pieces are left to the heaps.
+  static constexpr size_t kSmallest = 256 << 10;
+  std::vector<void*> taken_;
+};
+
+// A server of one HEAD request: it answers 405 once told to, and then stays until released,
+// so that no thread of its own ends meanwhile.
+class RefusingHeadServer {
+ public:
+  RefusingHeadServer() {
+    listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int len = sizeof a;
+    EXPECT_EQ(bind(listener_, (sockaddr*)&a, sizeof a), 0);
+    EXPECT_EQ(listen(listener_, 1), 0);
+    getsockname(listener_, (sockaddr*)&a, &len);
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~RefusingHeadServer() {
+    SetEvent(answer_);
+    SetEvent(release_);
+    closesocket(listener_);
+    thread_.join();
+    CloseHandle(answer_);
+    CloseHandle(release_);
+  }
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/nohead.html"; }
+  void Answer() { SetEvent(answer_); }
+
+ private:
+  void Serve() {
+    SOCKET c = accept(listener_, nullptr, nullptr);
+    if (c == INVALID_SOCKET) return;
+    char buf[4096];
+    std::string head;
+    while (head.find("\r\n\r\n") == std::string::npos) {
+      int n = recv(c, buf, sizeof buf, 0);
+      if (n <= 0) break;
+      head.append(buf, n);
+    }
+    WaitForSingleObject(answer_, 10000);
+    const char reply[] = "HTTP/1.1 405 Method Not Allowed\r\nAllow: GET\r\nContent-Length: 0\r\n\r\n";
+    send(c, reply, sizeof reply - 1, 0);
+    WaitForSingleObject(release_, 10000);
+    closesocket(c);
+  }
+  SOCKET listener_;
+  int port_ = 0;
+  HANDLE answer_ = CreateEventA(nullptr, TRUE, FALSE, nullptr), release_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  std::thread thread_;
+};
+
+std::unique_ptr<NoRoomForThreads> g_noRoom;
+RefusingHeadServer* g_server = nullptr;
+DWORD WINAPI EndAtOnce(void*) { return 0; }
+// Inside the HEAD's wait: the address space is taken, then the server refuses the HEAD. The
+// thread that ended last has a small stack: the HEAD's worker, ending, frees only that one.
+void CALLBACK TakeTheRoomThenAnswer(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  HANDLE small = CreateThread(nullptr, 64 << 10, EndAtOnce, nullptr, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  if (small) {
+    WaitForSingleObject(small, 5000);
+    CloseHandle(small);
+  }
+  g_noRoom = std::make_unique<NoRoomForThreads>();
+  g_server->Answer();
+}
+
+// The GET asked for after a refused HEAD cannot start its worker: the check reports a broken
+// link and throws nothing, so a broken-link run goes on to its next link.
+TEST_F(NetParseTest, ACheckWhoseRequestCannotStartFailsWithoutThrowing) {
+  RefusingHeadServer server;
+  g_server = &server;
+  TNetParse p(0);
+  p.SetUrl(server.Url());
+  TAntiFreeze antiFreeze(nullptr);  // the HEAD's wait serves the timer
+  SetTimer(nullptr, 0, 100, TakeTheRoomThenAnswer);
+  bool ok = true;
+  try {
+    ok = p.CheckUrl();
+  } catch (...) {
+    g_noRoom.reset();
+    g_server = nullptr;
+    FAIL() << "CheckUrl threw";
+  }
+  g_noRoom.reset();
+  g_server = nullptr;
+  EXPECT_FALSE(ok);
+  // The HEAD was refused and the GET never reached the server.
+  EXPECT_NE(Log().find("405:" + server.Url()), std::string::npos) << Log();
 }
 
 TEST_F(NetParseTest, StatusClassesOfAFetch) {
