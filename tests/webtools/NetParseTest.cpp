@@ -130,7 +130,7 @@ TEST_F(NetParseTest, MendALinkWhoseServerRefusesHeadIsCheckedWithGet) {
 class NoRoomForThreads {
  public:
   NoRoomForThreads() {
-    for (size_t size = (size_t)1 << (sizeof(void*) == 8 ? 46 : 30); size >= kSmallest; size /= 2)
+    for (size_t size = (size_t)1 << 30; size >= kSmallest; size /= 2)
       while (void* p = VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS)) taken_.push_back(p);
   }
   ~NoRoomForThreads() {
@@ -214,6 +214,9 @@ void CALLBACK TakeTheRoomThenAnswer(HWND, UINT, UINT_PTR id, DWORD) {
 // The GET asked for after a refused HEAD cannot start its worker: the check reports a broken
 // link and throws nothing, so a broken-link run goes on to its next link.
 TEST_F(NetParseTest, ACheckWhoseRequestCannotStartFailsWithoutThrowing) {
+  // Wine keeps a byte of bookkeeping for each page reserved: taking 128 TB would take
+  // gigabytes of memory. Only a 32-bit address space can be filled.
+  if (sizeof(void*) > 4) GTEST_SKIP() << "needs a 32-bit address space";
   RefusingHeadServer server;
   g_server = &server;
   TNetParse p(0);
