@@ -49,7 +49,7 @@ void TMainFrm::TimerDomainTimer(TObject*) {
     if (HintDateNumber == 0) return;
     if (!WhoisParser) return;
     std::string domain = GetDomainName();
-    if (WhoisParser->Lookup(WhoisAddress(domain), kWhoisWaitMs)) expiry = WhoisParser->ExpireDate;
+    if (WhoisParser->Lookup(WhoisAddress(domain))) expiry = WhoisParser->ExpireDate;
     if (!Application || Application->Terminated()) return;
   } catch (const std::exception& e) {
     WriteErrorLog(std::string(e.what()) + "TimerDomain错误");

@@ -10,20 +10,6 @@
 
 namespace netparse {
 
-// The tag searches. A match is the tag itself, from its "<", never what stands before it
-// on its line (indentation, "<head>", another tag), so its length counts only its markup
-// and text.
-// The title runs to the end of its element when that closes on the same line, else to the
-// line's last ">". Only a line's first "<TITLE" is tried (atomic group, then \K drops
-// what stands before it): when no ">" follows it none follows a later one either, and
-// trying each would be quadratic on a long line full of them.
-const char* const kTitlePattern = "(?m)^(?>.*?(?=<TITLE))\\K<TITLE(?:[^<>\\n]*+>[^<\\n]*+</TITLE(?=>)|.*(?=>))";
-// A META tag that holds the word, up to its own ">". A tag's text stops at the next "<",
-// so each byte is read by one attempt at most: linear on any line.
-const char* const kHttpEquivPattern = "<META(?>[^<>\\n]*?http-equiv)[^<>\\n]*+(?=>)";
-const char* const kKeywordsPattern = "<META(?>[^<>\\n]*?KEYWORDS)[^<>\\n]*+(?=>)";
-const char* const kDescriptionPattern = "<META(?>[^<>\\n]*?description)[^<>\\n]*+(?=>)";
-
 // An href and its value: double-quoted, single-quoted or bare. A quote left open ends the
 // value at the line's end, so a broken page is still read in one pass.
 const char* const kLinkPattern =
@@ -170,12 +156,17 @@ void NormalizePageText(std::string_view contentType, std::string& pageText, TCas
   UpperCaseInPlace(pageText, lowerCase);
 }
 
+std::string ReportedTag(std::string_view found) {
+  if (found.empty()) return {};
+  // A title left open runs to the last ">" of its line; on a page of one huge line that is the page.
+  return sys::CutAnsi(found, kMaxTagBytes) + ">";
+}
+
 std::string MatchPageTag(TPcreRegex& matcher, const std::string& upperText, const std::string& pattern) {
   matcher.SetSubjectInPlace(upperText);
   matcher.SetRegEx(pattern);
   if (!matcher.Match()) return {};
-  // A tag runs to the last ">" of its line; on a page of one huge line that is the page.
-  return sys::CutAnsi(matcher.MatchedExpression(), kMaxTagBytes) + ">";
+  return ReportedTag(matcher.MatchedExpression());
 }
 
 void CountLinks(TPcreRegex& matcher, const std::string& upperText, const TCaseMask& lowerCase,
@@ -243,7 +234,8 @@ std::string ExpiryFromParts(const std::string& dayText, const std::string& month
   year = year.substr(0, year.find_first_of(" \t"));
   int d = sys::StrToIntDef(day, 0), y = sys::StrToIntDef(year, 0), m = sys::StrToIntDef(month, 0);
   // A month not in the table, or a day or year that is no number, gives no date.
-  if (m < 1 || m > 12 || d < 1 || d > 31 || y < 1 || y > 9999) return {};
+  // Nor does a day the month does not have: "31-Feb-2027" is no date.
+  if (!dt::IsValidDate(y, m, d)) return {};
   // From the numbers, not the texts: "+3" or "0003" would not make "yyyy-mm-dd".
   return sys::Format("%04d-%02d-%02d", y, m, d);
 }

@@ -1,5 +1,5 @@
 // The text side of the page parser and the WHOIS reader, over bytes only (no windows):
-// the page's charset and normalisation, the tag, link and picture searches, and the
+// the page's charset and normalisation, the reported tags, the link and picture searches, and the
 // expiry date in a WHOIS page's text. TNetParse (uNetParse.h) calls these on its fields.
 #pragma once
 #include <cstdint>
@@ -31,8 +31,11 @@ class TCaseMask {
 // Content-Type or the page names UTF-8, its NUL bytes made blanks and its ASCII letters upper
 // case, in place; `lowerCase` records the letters that were lower case.
 void NormalizePageText(std::string_view contentType, std::string& pageText, TCaseMask& lowerCase);
-// The first match of a tag pattern in the upper-cased text, cut to a sane length and ended
-// with ">", or empty. `upperText` must outlive the matcher's next subject.
+// A tag found in the page (PageTags.h) as the report shows it: cut to a sane length and
+// ended with ">"; empty when none was found.
+std::string ReportedTag(std::string_view found);
+// The first match of a pattern in the upper-cased text as ReportedTag gives it.
+// `upperText` must outlive the matcher's next subject.
 std::string MatchPageTag(TPcreRegex& matcher, const std::string& upperText, const std::string& pattern);
 // Counts the links of the normalised page and lists the external ones, in their own case
 // (appended to `externalLinks`).
@@ -58,10 +61,6 @@ bool ParseExpiry(const std::string& text, TDateTime& date);
 
 // The patterns of the page analysis (the benchmark runs them bare against the parser).
 namespace netparse {
-extern const char* const kTitlePattern;
-extern const char* const kHttpEquivPattern;
-extern const char* const kKeywordsPattern;
-extern const char* const kDescriptionPattern;
 extern const char* const kLinkPattern;
 extern const char* const kImagePattern;
 }  // namespace netparse

@@ -171,7 +171,7 @@ void TSeoFrm::btnDomainClick(TObject*) {
   yDomainName->SetCaption(domain);
   btnDomain->SetEnabled(false);
   std::string date;
-  if (WhoisParser && WhoisParser->Lookup(WhoisAddress(domain), kWhoisWaitMs)) date = WhoisParser->ExpireDate;
+  if (WhoisParser && WhoisParser->Lookup(WhoisAddress(domain))) date = WhoisParser->ExpireDate;
   btnDomain->SetEnabled(true);
   if (!date.empty()) {
     // Both sides as "yyyy-mm-dd", so the text comparison is a date comparison.

@@ -12,11 +12,9 @@
 #include "platform/web/HttpClient.h"
 #include "platform/web/WebBrowser.h"
 #include "webtools/NetParseText.h"
+#include "webtools/PageTags.h"
 
 std::unique_ptr<TNetParse> WhoisParser;
-
-
-using namespace netparse;
 
 namespace {
 
@@ -70,28 +68,41 @@ TNetParse::~TNetParse() {
 
 // ---------------------------------------------------------------- page mode
 
+// Nothing may escape a check: the broken-link run goes on to its last link whatever one
+// link does (a worker thread that cannot start throws std::system_error, not an HTTP error).
 bool TNetParse::CheckUrl() {
   if (!Http) return false;
+  try {
+    if (Reachable()) return true;
+  } catch (...) {
+  }
+  try {
+    std::string line = sys::IntToStr(Http->ResponseCode()) + ":" + Url;
+    WriteErrorLog(line);
+    if (Http->ResponseCode() == 200) WriteErrorLog(line);
+  } catch (...) {
+  }
+  return false;
+}
+
+bool TNetParse::Reachable() {
+  bool headRefused = false;
   try {
     Http->Head(Url);
     return true;
   } catch (const EHttpError& e) {
     int status = FailedStatus(e, *Http);
-    // Some servers refuse HEAD; the link is only broken when GET fails too. Only the
-    // status is read: the body may be large, and nothing here looks at it.
-    if (e.Kind() == THttpErrorKind::Status && (status == 405 || status == 501)) {
-      try {
-        Http->GetStatus(Url);
-        return true;
-      } catch (const EHttpError&) {
-      }
-    }
-  } catch (const std::exception&) {
+    headRefused = e.Kind() == THttpErrorKind::Status && (status == 405 || status == 501);
   }
-  std::string line = sys::IntToStr(Http->ResponseCode()) + ":" + Url;
-  WriteErrorLog(line);
-  if (Http->ResponseCode() == 200) WriteErrorLog(line);
-  return false;
+  if (!headRefused) return false;
+  // Some servers refuse HEAD; the link is only broken when GET fails too. Only the status
+  // is read: the body may be large, and nothing here looks at it.
+  try {
+    Http->GetStatus(Url);
+    return true;
+  } catch (const EHttpError&) {
+    return false;
+  }
 }
 
 int32_t TNetParse::GetPage() {
@@ -145,10 +156,11 @@ std::string TNetParse::MatchTag(const std::string& pattern) {
 }
 
 void TNetParse::Parse() {
-  TitleTag = MatchTag(kTitlePattern);
-  HttpEquivTag = MatchTag(kHttpEquivPattern);
-  KeywordsTag = MatchTag(kKeywordsPattern);
-  DescriptionTag = MatchTag(kDescriptionPattern);
+  // Read as HTML writes a tag: a quoted value may hold "<" or ">" (content="a -> b").
+  TitleTag = ReportedTag(FindTitleTag(pageText_));
+  HttpEquivTag = ReportedTag(FindMetaTag(pageText_, "http-equiv"));
+  KeywordsTag = ReportedTag(FindMetaTag(pageText_, "KEYWORDS"));
+  DescriptionTag = ReportedTag(FindMetaTag(pageText_, "description"));
   ParseLinks();
   ParseImages();
 }
@@ -234,10 +246,11 @@ std::string TNetParse::MonthToNumber() {
   return DateParts.Count() < 2 ? std::string() : MonthNumber(DateParts[1]);
 }
 
-bool TNetParse::Lookup(const std::string& address, int timeoutMs) {
+bool TNetParse::Lookup(const std::string& address) {
   Navigate(address);
   int mine = lookupId_;
-  DWORD start = GetTickCount();
+  // No clock of its own: the pane ends every load, also a failed or a slow one, within its
+  // own time-outs, and the wait lasts exactly as long.
   for (;;) {
     if (Finished && finishedId_ == lookupId_) {
       // Overtaken by a look-up of another address: its date is not ours.
@@ -246,8 +259,11 @@ bool TNetParse::Lookup(const std::string& address, int timeoutMs) {
       }
       return true;
     }
-    if (!Application || Application->Terminated()) return false;
-    if ((int)(GetTickCount() - start) > timeoutMs) return false;
+    if (!Application || Application->Terminated()) {
+      // Nobody waits for this page any more: its result must not turn up later.
+      if (lookupId_ == mine && Browser) Browser->Stop();
+      return false;
+    }
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
     Application->ProcessMessages();
   }

@@ -52,7 +52,7 @@ class TNetParse : public TObject {
   int PageReadTimeout = 15000;
 
   void SetUrl(const std::string& address) { Url = address; }
-  // HEAD for Url (GET when the server refuses HEAD); true when it succeeds.
+  // HEAD for Url (GET when the server refuses HEAD); true when it succeeds. Never throws.
   bool CheckUrl();
   // GET for Url into PageStream: 0 status 200, 1 another success, 2 failed with 301-305,
   // 3 failed with 403, 4 failed with 404, 5 any other failure.
@@ -72,15 +72,21 @@ class TNetParse : public TObject {
   std::string MonthToNumber();
   int LookupId() const { return lookupId_; }
 
-  // A whole look-up: navigates, then serves messages until this look-up is done, the wait
-  // runs out or the application ends. A look-up overtaken by a newer one for the same
-  // address takes the newer one's result; for another address it ends without a date.
-  // True when the look-up finished (ExpireDate may still be empty).
-  bool Lookup(const std::string& address, int timeoutMs);
+  // A whole look-up: navigates, then serves messages until this look-up is done or the
+  // application ends. The wait has no time-out of its own: the pane's (connect, each read,
+  // the whole load) end it, with a date or without one, so the two cannot disagree. A
+  // look-up overtaken by a newer one for the same address takes the newer one's result; for
+  // another address it ends without a date. One that the application's end cuts short is
+  // abandoned, so its page never completes later. True when the look-up finished
+  // (ExpireDate may still be empty).
+  bool Lookup(const std::string& address);
 
  private:
   // The matcher lets go of the page before the page is replaced.
   void ReleaseSubject();
+  // HEAD for Url, then GET's status when the server refuses HEAD; HTTP failures are false,
+  // anything else throws (CheckUrl takes it).
+  bool Reachable();
 
   std::string pageText_;
   TOwned<TPcreRegex> matcher_;
@@ -93,8 +99,6 @@ class TNetParse : public TObject {
 // value; the ini key Logininfo/WhoisHost overrides it (tests and the run command use it).
 std::string WhoisAddress(const std::string& domain);
 inline constexpr const char* kWhoisHost = "whois.karvell.example";
-// How long a WHOIS look-up may take before its caller stops waiting.
-inline constexpr int kWhoisWaitMs = 60000;
 
 // The parser for WHOIS look-ups, made by the main window when it is created and shared
 // with the site-optimisation window.

@@ -231,12 +231,14 @@ void TSaveNetFrm::AddOrChange(int urlType) {
   if (!Confirm(adding ? "是否新增记录?" : "是否修改记录?")) return;
   FillCurrent(urlType);
   int result = Data ? Data->SaveNetBackUrl(adding ? 0 : 1, urlType) : 2;
+  bool failed = result != 0 && !(result == 1 && adding);
   if (result == 0) ShowMsg("", adding ? k.added : k.changed);
-  else if (result == 1 && adding) ShowMsg("", kDuplicate);
+  else if (!failed) ShowMsg("", kDuplicate);
   else ShowMsg("", adding ? kAddFailed : kChangeFailed);
   FillList(urlType);
-  // A duplicate or a failure keeps what the user typed, to be mended and saved again.
-  if (result != 0) return;
+  // A save the database refused keeps what the user typed, to be saved again once it takes
+  // it; emptied, it would have to be typed anew. A duplicate is emptied like a success.
+  if (failed) return;
   ClearEdits(urlType, false, true);
   btnNewAdd->SetCaption(kAdd);
   (this->*k.name)->SetFocus();

@@ -39,21 +39,14 @@ std::string Page(size_t bytes) {
 int main() {
   std::string page = Page(1 << 20);
 
-  // Baseline: the analysis' own patterns, bare, over the same bytes: the four tag searches
-  // on the upper-cased page, every link and every picture on the page as it is.
-  std::string upper = page;
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c -= 32;
+  // Baseline: the analysis' own patterns, bare, over the same bytes: every link and every
+  // picture on the page as it is (the tags are read by a scanner, not by patterns).
   struct Scan {
     const char* pattern;
     uint32_t options;
     const std::string* subject;
     bool all;
   } scans[] = {
-      {netparse::kTitlePattern, PCRE2_CASELESS, &upper, false},
-      {netparse::kHttpEquivPattern, PCRE2_CASELESS, &upper, false},
-      {netparse::kKeywordsPattern, PCRE2_CASELESS, &upper, false},
-      {netparse::kDescriptionPattern, PCRE2_CASELESS, &upper, false},
       {netparse::kLinkPattern, PCRE2_MULTILINE, &page, true},
       {netparse::kImagePattern, PCRE2_MULTILINE, &page, true},
   };

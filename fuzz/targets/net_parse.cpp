@@ -1,11 +1,13 @@
 // A fetched page through the page parser's analysis: charset and normalisation by the
-// Content-Type value on the first line, then the title and META tag searches, the links and
+// Content-Type value on the first line, then the title and META tag scanner, the links and
 // the pictures, with the parser's own patterns.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "webtools/NetParseText.h"
+#include "webtools/PageTags.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view all(reinterpret_cast<const char*>(data), size);
@@ -16,9 +18,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   NormalizePageText(contentType, page, lowerCase);
   const std::string& upper = page;
   static TPcreRegex matcher(nullptr);
-  for (const char* pattern : {netparse::kTitlePattern, netparse::kHttpEquivPattern, netparse::kKeywordsPattern,
-                              netparse::kDescriptionPattern})
-    (void)MatchPageTag(matcher, upper, pattern);
+  // A tag found lies inside the page and starts with its own "<".
+  std::string_view tags[] = {FindTitleTag(upper), FindMetaTag(upper, "http-equiv"), FindMetaTag(upper, "KEYWORDS"),
+                             FindMetaTag(upper, "description")};
+  for (std::string_view tag : tags) {
+    if (!tag.empty() && (tag.data() < upper.data() || tag.data() + tag.size() > upper.data() + upper.size() ||
+                         tag.front() != '<'))
+      std::abort();
+    (void)ReportedTag(tag);
+  }
   TStringList external;
   int32_t internalCount = 0, externalCount = 0, alt = 0, noAlt = 0;
   CountLinks(matcher, upper, lowerCase, external, internalCount, externalCount);

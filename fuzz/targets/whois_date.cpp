@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string expiry = ReadWhoisExpiry(body);
   TDateTime date = 0;
   if (!expiry.empty() && (expiry.size() != 10 || expiry[4] != '-' || expiry[7] != '-')) std::abort();
-  (void)ParseExpiry(expiry, date);
+  if (!expiry.empty() && !ParseExpiry(expiry, date)) std::abort();
   (void)ParseExpiry(body, date);
   return 0;
 }

@@ -23,7 +23,7 @@ const char* const kErrorTitle = "无法显示网页";
 struct TBrowserCore::Load {
   int id = 0;
   std::string url, userAgent;
-  int timeout = 0;
+  int timeout = 0, loadTimeout = 0;
   HWND notify = nullptr;
   THttpClient http;
   std::atomic<bool> finished{false};
@@ -38,6 +38,7 @@ struct TBrowserCore::Load {
   void Run() {
     http.UserAgent = userAgent;
     http.ConnectTimeout = http.ReadTimeout = timeout;
+    http.TotalTimeout = loadTimeout;
     http.UseCookies = true;  // pages of one site see the log-in of an earlier page
     THttpResponse r;
     try {
@@ -99,14 +100,20 @@ void TBrowserCore::ReapFinished(bool all) {
   }
 }
 
-void TBrowserCore::Navigate(const std::string& url) {
+void TBrowserCore::Stop() {
   ReapFinished(false);
   if (current_) current_->http.Abort();
+  current_.reset();
+}
+
+void TBrowserCore::Navigate(const std::string& url) {
+  Stop();
   auto load = std::make_shared<Load>();
   load->id = ++nextId_;
   load->url = url;
   load->userAgent = UserAgent;
   load->timeout = Timeout;
+  load->loadTimeout = LoadTimeout;
   load->notify = NotifyWindow();
   current_ = load;
   location_ = url;

@@ -31,6 +31,9 @@ class TBrowserCore {
 
   // Starts loading `url` and returns at once; a load still running is abandoned.
   void Navigate(const std::string& url);
+  // Abandons the load still running, if any: its event never fires. ReadyState stays Loading
+  // until the next load completes.
+  void Stop();
 
   TReadyState ReadyState() const { return state_; }
   bool Busy() const { return state_ == TReadyState::Loading; }
@@ -45,6 +48,9 @@ class TBrowserCore {
   const std::string& ErrorText() const { return errorText_; }
 
   int Timeout = 30000;  // ms, for connecting and for each wait for data
+  // ms for a whole load, redirects included: past it the load completes as failed (timed
+  // out), so a page that trickles in cannot hold a waiting caller forever.
+  int LoadTimeout = 120000;
   std::string UserAgent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1)";
 
   // On the GUI thread once a load has completed: first OnLoaded (the pane shows the text),

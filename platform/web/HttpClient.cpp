@@ -364,6 +364,7 @@ THttpResponse THttpClient::Send(const char* method, const std::string& url, bool
   });
 
   const DWORD stallLimit = (DWORD)job->connectTimeout + (DWORD)job->readTimeout + kStallGrace;
+  const DWORD started = Ticks(), totalLimit = TotalTimeout > 0 ? (DWORD)TotalTimeout : 0;
   DWORD cancelledAt = 0;
   bool finished = false, quit = false;
   int quitCode = 0;
@@ -388,6 +389,8 @@ THttpResponse THttpClient::Send(const char* method, const std::string& url, bool
       }
     }
     if (!cancelledAt && Ticks() - job->lastActivity > stallLimit) job->Cancel(THttpErrorKind::Timeout);
+    // A reply that keeps trickling in never trips the time-outs of each step; this ends it.
+    if (!cancelledAt && totalLimit && Ticks() - started > totalLimit) job->Cancel(THttpErrorKind::Timeout);
     if (!cancelledAt && job->Cancelled()) cancelledAt = Ticks();
     if (cancelledAt && Ticks() - cancelledAt > kAbandonAfter)
       break;  // a call blocked inside WinINet ignores closed handles: leave the worker to end on its own

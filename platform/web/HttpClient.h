@@ -61,6 +61,7 @@ class THttpClient {
   std::string ContentType;  // sent as Content-Type when not empty
   int ConnectTimeout = 30000;  // ms; 0 or less: 60000
   int ReadTimeout = 30000;     // ms without data while waiting for the reply or its body
+  int TotalTimeout = 0;        // ms for the whole request, redirects included; 0 or less: none
   bool HandleRedirects = true;
   int RedirectMaximum = 15;
   bool UseCookies = false;  // share the system's cookie store (the browser pane does)

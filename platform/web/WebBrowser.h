@@ -23,9 +23,14 @@ class TWebBrowser : public TWinControl {
   int StatusCode() const { return core_.StatusCode(); }
   bool LoadFailed() const { return core_.LoadFailed(); }
   const std::string& ErrorText() const { return core_.ErrorText(); }
+  // Abandons the load still running; its document-complete event never fires.
+  void Stop() { core_.Stop(); }
   // Time-out in ms for connecting and for each wait for data.
   int Timeout() const { return core_.Timeout; }
   void SetTimeout(int ms) { core_.Timeout = ms; }
+  // Time-out in ms for a whole load, redirects included (see TBrowserCore::LoadTimeout).
+  int LoadTimeout() const { return core_.LoadTimeout; }
+  void SetLoadTimeout(int ms) { core_.LoadTimeout = ms; }
 
   // A window of another kind to hold this pane when it has no parent control.
   HWND ParentWindow() const { return parentWindow_; }

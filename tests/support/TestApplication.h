@@ -13,4 +13,21 @@ inline TApplication& TestApplication() {
   return app;
 }
 
+// Runs `body` while the application object is one that has been told to end, as a program
+// that is closing; the test's own application and message loop go on afterwards.
+template <class F>
+void WhileProgramEnds(F&& body) {
+  TApplication ending;
+  ending.Terminate();
+  MSG quit;
+  PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);  // Terminate posted it for this thread
+  TApplication* running = Application;
+  Application = &ending;
+  struct Restore {
+    TApplication* app;
+    ~Restore() { Application = app; }
+  } restore{running};
+  body();
+}
+
 }  // namespace testing_support

@@ -3,16 +3,20 @@
 // coloured report, the WHOIS reader with its month table and overlapping look-ups, and
 // pages that try to break it.
 #include <gtest/gtest.h>
+#include <winsock2.h>
 #include <windows.h>
 
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "core/uHelpers.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Memo.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/web/AntiFreeze.h"
 #include "platform/web/HttpClient.h"
+#include "platform/web/WebBrowser.h"
 #include "tests/support/TestApplication.h"
 #include "tests/support/TestSupport.h"
 #include "tools/webstub/WebStub.h"
@@ -76,6 +80,33 @@ TEST_F(NetParseTest, FixturePageGivesTagsLinksAndPictures) {
 
 TEST_F(NetParseTest, EachLinkIsCheckedAndOnlyTheBrokenOnesFail) {
   auto p = Parsed("/seo/index.html");
+  struct Case {
+    std::string url;
+    bool good;
+  } cases[] = {
+      {Url("/seo/Good.html"), true},
+      {Url("/seo/moved"), true},                  // a redirect to a good page
+      {Url("/seo/Missing.html"), false},          // 404
+      {Url("/seo/slow.html"), false},             // over the read time-out GetPage set
+      {"http://127.0.0.1:1/refused.html", false},  // nothing listens
+      {Url("/seo/CaseSensitive.html"), true},     // only in its own letter case
+      {Url("/seo/CASESENSITIVE.HTML"), false},
+  };
+  for (const Case& c : cases) {
+    p->SetUrl(c.url);
+    EXPECT_EQ(p->CheckUrl(), c.good) << c.url;
+  }
+  // A failed check logs the last status and the address.
+  EXPECT_NE(Log().find("404:" + Url("/seo/Missing.html")), std::string::npos);
+}
+
+// Mend: a link was checked with HEAD only, so a page whose server refuses HEAD (405 or 501)
+// was listed as broken although it is there. Such a link is asked for again with GET, of
+// which only the status is read.
+TEST_F(NetParseTest, MendALinkWhoseServerRefusesHeadIsCheckedWithGet) {
+  TNetParse p(0);
+  p.PageReadTimeout = 1000;
+  p.GetPage();  // the read time-out of the broken-link run
   // A server that refuses HEAD and sends the body of its GET long after the status.
   stub.SetHandler("/x/nohead-late-body", [](const TStubRequest& r) {
     TStubPage page;
@@ -87,27 +118,124 @@ TEST_F(NetParseTest, EachLinkIsCheckedAndOnlyTheBrokenOnesFail) {
     page.BodyDelayMs = 3000;
     return page;
   });
-  struct Case {
-    std::string url;
-    bool good;
-  } cases[] = {
-      {Url("/seo/Good.html"), true},
-      {Url("/seo/moved"), true},                  // a redirect to a good page
-      {Url("/seo/Missing.html"), false},          // 404
-      {Url("/seo/slow.html"), false},             // over the read time-out GetPage set
-      {"http://127.0.0.1:1/refused.html", false},  // nothing listens
-      {Url("/seo/nohead.html"), true},            // HEAD refused, GET answered
-      {Url("/x/nohead-late-body"), true},         // only GET's status is read, not its body
-      {Url("/seo/CaseSensitive.html"), true},     // only in its own letter case
-      {Url("/seo/CASESENSITIVE.HTML"), false},
-  };
-  for (const Case& c : cases) {
-    p->SetUrl(c.url);
-    EXPECT_EQ(p->CheckUrl(), c.good) << c.url;
+  for (const char* path : {"/seo/nohead.html", "/x/nohead-late-body"}) {
+    p.SetUrl(Url(path));
+    EXPECT_TRUE(p.CheckUrl()) << path;
   }
-  // A failed check logs the last status and the address.
-  EXPECT_NE(Log().find("404:" + Url("/seo/Missing.html")), std::string::npos);
   EXPECT_EQ(stub.RequestCount("/seo/nohead.html"), 2) << "HEAD, then GET";
+}
+
+// While it lives, no region of the address space is left free that a thread's stack could
+// take: a worker thread cannot start, as in a program that has run out of address space.
+class NoRoomForThreads {
+ public:
+  NoRoomForThreads() {
+    for (size_t size = (size_t)1 << 30; size >= kSmallest; size /= 2)
+      while (void* p = VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS)) taken_.push_back(p);
+  }
+  ~NoRoomForThreads() {
+    for (void* p : taken_) VirtualFree(p, 0, MEM_RELEASE);
+  }
+  NoRoomForThreads(const NoRoomForThreads&) = delete;
+  NoRoomForThreads& operator=(const NoRoomForThreads&) = delete;
+
+ private:
+  // Smaller free pieces are left to the heaps.
+  static constexpr size_t kSmallest = 256 << 10;
+  std::vector<void*> taken_;
+};
+
+// A server of one HEAD request: it answers 405 once told to, and then stays until released,
+// so that no thread of its own ends meanwhile.
+class RefusingHeadServer {
+ public:
+  RefusingHeadServer() {
+    listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int len = sizeof a;
+    EXPECT_EQ(bind(listener_, (sockaddr*)&a, sizeof a), 0);
+    EXPECT_EQ(listen(listener_, 1), 0);
+    getsockname(listener_, (sockaddr*)&a, &len);
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~RefusingHeadServer() {
+    SetEvent(answer_);
+    SetEvent(release_);
+    closesocket(listener_);
+    thread_.join();
+    CloseHandle(answer_);
+    CloseHandle(release_);
+  }
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/nohead.html"; }
+  void Answer() { SetEvent(answer_); }
+
+ private:
+  void Serve() {
+    SOCKET c = accept(listener_, nullptr, nullptr);
+    if (c == INVALID_SOCKET) return;
+    char buf[4096];
+    std::string head;
+    while (head.find("\r\n\r\n") == std::string::npos) {
+      int n = recv(c, buf, sizeof buf, 0);
+      if (n <= 0) break;
+      head.append(buf, n);
+    }
+    WaitForSingleObject(answer_, 10000);
+    const char reply[] = "HTTP/1.1 405 Method Not Allowed\r\nAllow: GET\r\nContent-Length: 0\r\n\r\n";
+    send(c, reply, sizeof reply - 1, 0);
+    WaitForSingleObject(release_, 10000);
+    closesocket(c);
+  }
+  SOCKET listener_;
+  int port_ = 0;
+  HANDLE answer_ = CreateEventA(nullptr, TRUE, FALSE, nullptr), release_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  std::thread thread_;
+};
+
+std::unique_ptr<NoRoomForThreads> g_noRoom;
+RefusingHeadServer* g_server = nullptr;
+DWORD WINAPI EndAtOnce(void*) { return 0; }
+// Inside the HEAD's wait: the address space is taken, then the server refuses the HEAD. The
+// thread that ended last has a small stack: the HEAD's worker, ending, frees only that one.
+void CALLBACK TakeTheRoomThenAnswer(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  HANDLE small = CreateThread(nullptr, 64 << 10, EndAtOnce, nullptr, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  if (small) {
+    WaitForSingleObject(small, 5000);
+    CloseHandle(small);
+  }
+  g_noRoom = std::make_unique<NoRoomForThreads>();
+  g_server->Answer();
+}
+
+// The GET asked for after a refused HEAD cannot start its worker: the check reports a broken
+// link and throws nothing, so a broken-link run goes on to its next link.
+TEST_F(NetParseTest, ACheckWhoseRequestCannotStartFailsWithoutThrowing) {
+  // Wine keeps a byte of bookkeeping for each page reserved: taking 128 TB would take
+  // gigabytes of memory. Only a 32-bit address space can be filled.
+  if (sizeof(void*) > 4) GTEST_SKIP() << "needs a 32-bit address space";
+  RefusingHeadServer server;
+  g_server = &server;
+  TNetParse p(0);
+  p.SetUrl(server.Url());
+  TAntiFreeze antiFreeze(nullptr);  // the HEAD's wait serves the timer
+  SetTimer(nullptr, 0, 100, TakeTheRoomThenAnswer);
+  bool ok = true;
+  try {
+    ok = p.CheckUrl();
+  } catch (...) {
+    g_noRoom.reset();
+    g_server = nullptr;
+    FAIL() << "CheckUrl threw";
+  }
+  g_noRoom.reset();
+  g_server = nullptr;
+  EXPECT_FALSE(ok);
+  // The HEAD was refused and the GET never reached the server.
+  EXPECT_NE(Log().find("405:" + server.Url()), std::string::npos) << Log();
 }
 
 TEST_F(NetParseTest, StatusClassesOfAFetch) {
@@ -174,39 +302,85 @@ std::unique_ptr<TNetParse> ParsedText(const std::string& page) {
   return p;
 }
 
-TEST(NetParseTags, EachTagIsFoundWhereverItStandsOnItsLine) {
-  const std::string title = "<TITLE>ABC</TITLE>", equiv = "<META HTTP-EQUIV=\"CONTENT-TYPE\" CONTENT=\"TEXT/HTML\">",
-                    keywords = "<META NAME=\"KEYWORDS\" CONTENT=\"A,B\">", description = "<META NAME=\"DESCRIPTION\" CONTENT=\"C\">";
-  const std::string equivTag = "<meta http-equiv=\"Content-Type\" content=\"text/html\">",
-                    keywordsTag = "<meta name=\"keywords\" content=\"a,b\">",
-                    descriptionTag = "<meta name=\"description\" content=\"c\">";
-  const std::string metas = equivTag + keywordsTag + descriptionTag;
-  struct Case {
-    const char* what;
-    std::string page, title, equiv, keywords, description;
-  } cases[] = {
-      {"mended: a one-line title element Abc is 18 characters, as its verdict of 3 (18 - 15) says, not 20",
-       "<title>Abc</title>\r\n", title, "", "", ""},
-      {"an indented title", "    <title>Abc</title>\r\n", title, "", "", ""},
-      {"a title on the line of <head>", "<html><head><title>Abc</title>\r\n", title, "", "", ""},
-      {"a title after another tag, before </head>", "<head><meta name=\"x\" content=\"y\"><title>Abc</title></head>\r\n",
-       title, "", "", ""},
+struct TagCase {
+  const char* what;
+  std::string page, title, equiv, keywords, description;
+};
+
+void ExpectTags(const TagCase& c) {
+  auto p = ParsedText(c.page);
+  EXPECT_EQ(p->TitleTag, c.title) << c.what;
+  EXPECT_EQ(p->HttpEquivTag, c.equiv) << c.what;
+  EXPECT_EQ(p->KeywordsTag, c.keywords) << c.what;
+  EXPECT_EQ(p->DescriptionTag, c.description) << c.what;
+}
+
+const std::string kTitle = "<TITLE>ABC</TITLE>", kEquiv = "<META HTTP-EQUIV=\"CONTENT-TYPE\" CONTENT=\"TEXT/HTML\">",
+                  kKeywords = "<META NAME=\"KEYWORDS\" CONTENT=\"A,B\">",
+                  kDescription = "<META NAME=\"DESCRIPTION\" CONTENT=\"C\">";
+const std::string kEquivTag = "<meta http-equiv=\"Content-Type\" content=\"text/html\">",
+                  kKeywordsTag = "<meta name=\"keywords\" content=\"a,b\">",
+                  kDescriptionTag = "<meta name=\"description\" content=\"c\">";
+
+// Each tag on a line of its own, or on a line where the greedy search to the line's last ">"
+// gives the same text.
+TEST(NetParseTags, EachTagIsFoundOnItsLine) {
+  TagCase cases[] = {
+      {"an indented title", "    <title>Abc</title>\r\n", kTitle, "", "", ""},
+      {"a title on the line of <head>", "<html><head><title>Abc</title>\r\n", kTitle, "", "", ""},
       {"a title over two lines runs to its first line's last >", "<title>Abc\r\n</title>\r\n", "<TITLE>", "", "", ""},
-      {"indented META tags", "\t" + equivTag + "\r\n  " + keywordsTag + "\r\n    " + descriptionTag + "\r\n", "", equiv,
-       keywords, description},
-      {"META tags one after another on a line", metas + "\r\n", "", equiv, keywords, description},
-      {"a head on one line", "<html><head>" + metas + "<title>Abc</title></head><body></body></html>", title, equiv,
-       keywords, description},
-      {"the word in the text after a META tag is not that tag's", "<meta name=\"author\"><p>keywords</p>\r\n", "", "", "",
-       ""},
+      {"indented META tags", "\t" + kEquivTag + "\r\n  " + kKeywordsTag + "\r\n    " + kDescriptionTag + "\r\n", "",
+       kEquiv, kKeywords, kDescription},
   };
-  for (const Case& c : cases) {
-    auto p = ParsedText(c.page);
-    EXPECT_EQ(p->TitleTag, c.title) << c.what;
-    EXPECT_EQ(p->HttpEquivTag, c.equiv) << c.what;
-    EXPECT_EQ(p->KeywordsTag, c.keywords) << c.what;
-    EXPECT_EQ(p->DescriptionTag, c.description) << c.what;
-  }
+  for (const TagCase& c : cases) ExpectTags(c);
+}
+
+// Mend: a tag was read from its "<" to the last ">" of its line, so a tag that shared its
+// line with others (a head written on one line) took them all in, and a word in the text
+// after a META tag was taken for that tag's. Each tag ends at its own ">"; one closing title
+// counts only its markup and text (the 15 the verdict subtracts).
+TEST(NetParseTags, MendEachTagIsFoundWhereverItStandsOnItsLine) {
+  const std::string metas = kEquivTag + kKeywordsTag + kDescriptionTag;
+  TagCase cases[] = {
+      {"mended: a one-line title element Abc is 18 characters, as its verdict of 3 (18 - 15) says, not 20",
+       "<title>Abc</title>\r\n", kTitle, "", "", ""},
+      {"mended: a title after another tag, before </head>",
+       "<head><meta name=\"x\" content=\"y\"><title>Abc</title></head>\r\n", kTitle, "", "", ""},
+      {"mended: META tags one after another on a line", metas + "\r\n", "", kEquiv, kKeywords, kDescription},
+      {"mended: a head on one line", "<html><head>" + metas + "<title>Abc</title></head><body></body></html>", kTitle,
+       kEquiv, kKeywords, kDescription},
+      {"mended: the word in the text after a META tag is not that tag's", "<meta name=\"author\"><p>keywords</p>\r\n",
+       "", "", "", ""},
+  };
+  for (const TagCase& c : cases) ExpectTags(c);
+}
+
+// Mend: the tag searches stopped at any "<" or ">", also one inside a quoted value, so such
+// a tag was cut short or not found at all and the report said it was missing. A tag is read
+// as HTML writes it: its quoted values are its own, whatever they hold.
+TEST(NetParseTags, MendQuotedValuesMayHoldAngleBrackets) {
+  const std::string arrow = "<meta name=\"description\" content=\"a -> b\">",
+                    less = "<meta name=\"keywords\" content='1 < 2 and 3 > 2'>",
+                    equiv = "<meta http-equiv=\"refresh\" content=\"5; url=/a?x=<b>\">";
+  const std::string arrowTag = "<META NAME=\"DESCRIPTION\" CONTENT=\"A -> B\">",
+                    lessTag = "<META NAME=\"KEYWORDS\" CONTENT='1 < 2 AND 3 > 2'>",
+                    equivTag = "<META HTTP-EQUIV=\"REFRESH\" CONTENT=\"5; URL=/A?X=<B>\">";
+  TagCase cases[] = {
+      {"mended: each on its own line", less + "\r\n" + arrow + "\r\n" + equiv + "\r\n", "", equivTag, lessTag,
+       arrowTag},
+      {"mended: all on one line with the title", "<head><title>1 < 2</title>" + equiv + less + arrow + "</head>",
+       "<TITLE>1 < 2</TITLE>", equivTag, lessTag, arrowTag},
+      {"mended: the value's word is the tag's, the word after it is not",
+       "<meta name=\"author\" content=\"x > y\"> description\r\n" + arrow + "\r\n", "", "", "", arrowTag},
+      {"mended: an unquoted value with a quote inside it opens nothing",
+       "<meta name=keywords content=it's>\r\n", "", "", "<META NAME=KEYWORDS CONTENT=IT'S>", ""},
+      {"a quote left open ends no tag on its line", "<meta name=\"description\" content=\"a -> b>\r\n", "", "", "",
+       ""},
+      {"a META tag left open hides the rest of its line",
+       "<meta content='x " + kDescriptionTag + "\r\n" + kKeywordsTag + "\r\n", "", "", kKeywords, ""},
+      {"<METADATA is another tag", "<metadata name=\"keywords\">\r\n", "", "", "", ""},
+  };
+  for (const TagCase& c : cases) ExpectTags(c);
 }
 
 TEST(NetParseTags, LinksCountedInternalOrExternal) {
@@ -345,15 +519,70 @@ TEST_F(NetParseTest, ReportLinesAndColours) {
   // Chinese characters count one each: 34 characters of markup and punctuation, 4 Chinese.
   EXPECT_EQ(sys::AnsiToWide(p->KeywordsTag).size(), 38u);
 
-  // A page that cannot be fetched: the three "not found" verdicts and zero counts.
+  // A page that cannot be fetched: the three "not found" verdicts and zero counts. The 404
+  // reply has a page with a title; it is not the page asked for, and it is not read.
   auto none = Parsed("/seo/Missing.html");
-  none->TitleTag.clear();  // the 404 page has a title; the verdict without one is what is shown here
+  EXPECT_EQ(none->PageText(), "");
   auto lines = ReportOf(*none);
   ASSERT_EQ(lines.size(), 6u);
   EXPECT_EQ(lines[0], std::make_pair(std::string("没有找到网页标题，建议添加字符数量少于 80的标题信息"), red));
   EXPECT_EQ(lines[1].first, "提示：没有找到网页关键词信息，建议添加字符数量少于 100 的关键词信息。");
   EXPECT_EQ(lines[2].first, "提示：没有找到网页描述信息，建议添加字符数量少于 200 的描述信息。");
   EXPECT_EQ(lines[3].first, "网站内部链接数量为:0网站外部链接数量为:0推荐使用网页坏链接检测工具检测链接的有效性!");
+}
+
+TEST_F(NetParseTest, MendMetaTagsWithAngleBracketsInTheirValuesAreReportedWhole) {
+  TStubPage page;
+  page.Body = "<html><head><title>a -> b</title><meta name=\"keywords\" content=\"1 < 2,a -> b\">"
+              "<meta name=\"description\" content=\"1 < 2 ...\"></head><body></body></html>\r\n";
+  stub.SetPage("/x/arrows.html", page);
+  auto p = Parsed("/x/arrows.html");
+  auto report = ReportOf(*p);
+  ASSERT_EQ(report.size(), 9u);
+  EXPECT_EQ(report[0].first, "<TITLE>A -> B</TITLE>");
+  EXPECT_EQ(report[2].first, "<META NAME=\"KEYWORDS\" CONTENT=\"1 < 2,A -> B\">");
+  EXPECT_EQ(report[3].first, "提示：网页关键词字符数量为" + sys::IntToStr(45 - 35) + "建议字符数量少于：100 个");
+  EXPECT_EQ(report[4].first, "<META NAME=\"DESCRIPTION\" CONTENT=\"1 < 2 ...\">");
+  EXPECT_EQ(report[5].first, "提示：网页描述字符数量为" + sys::IntToStr(45 - 35) + "建议字符数量少于：200 个");
+}
+
+// The user agent line of a request's head, without its line end.
+std::string UserAgentLine(const TStubRequest& r) {
+  size_t at = r.Head.find("\r\nUser-Agent:");
+  if (at == std::string::npos) return {};
+  at += 2;
+  return r.Head.substr(at, r.Head.find("\r\n", at) - at);
+}
+
+// What the page parser sends, seen from the server: its user agent, its content type, and a
+// first read time-out of 30000 ms (a HEAD that is never answered is given up after 30 s,
+// neither after GetPage's 15 s nor after the client's 60 s default). The agent's trailing
+// blank is the client's; this Wine's WinINet drops blanks at the end of every header value
+// it sends, so on the wire here it is there or not.
+TEST_F(NetParseTest, TheParsersRequestsOnTheWire) {
+  const std::string agent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows 98) ";
+  stub.SetDelay("/x/silent", 60000);
+  TNetParse p(0);
+  EXPECT_EQ(p.Http->UserAgent, agent);
+  p.SetUrl(Url("/x/silent"));
+  DWORD start = GetTickCount();
+  EXPECT_FALSE(p.CheckUrl());
+  DWORD took = GetTickCount() - start;
+  EXPECT_GE(took, 29000u);
+  EXPECT_LT(took, 40000u);
+  // GET, after its own time-out took over, says the same.
+  p.PageReadTimeout = 1000;
+  p.SetUrl(Url("/seo/Good.html"));
+  EXPECT_EQ(p.GetPage(), 0);
+  std::vector<TStubRequest> requests = stub.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].Method, "HEAD");
+  EXPECT_EQ(requests[1].Method, "GET");
+  for (const TStubRequest& r : requests) {
+    std::string line = UserAgentLine(r);
+    EXPECT_TRUE(line == "User-Agent: " + agent || line + " " == "User-Agent: " + agent) << r.Head;
+    EXPECT_NE(r.Head.find("\r\nContent-Type: application/x-www-form-urlencoded\r\n"), std::string::npos) << r.Head;
+  }
 }
 
 TEST_F(NetParseTest, HostilePagesGiveAReport) {
@@ -403,17 +632,21 @@ TEST_F(WhoisTest, ExpiryLineGivesTheDate) {
       {"mended: written from the numbers, leading zeros dropped", "003-mar-02026", "2026-03-03"},
       {"mended: written from the numbers, the year in four digits", "3-mar-3", "0003-03-03"},
       {"too few parts", "5-mar", ""},
+      {"mended: a day its month does not have is no date", "31-Feb-2027", ""},
+      {"mended: no 29 February outside a leap year", "29-feb-2027", ""},
+      {"29 February of a leap year", "29-Feb-2028", "2028-02-29"},
+      {"mended: a thirty-first of a thirty-day month is no date", "31-apr-2027", ""},
       {"no expiry line at all", "", ""},
   };
   for (const Case& c : cases) {
     stub.SetWhoisExpiry(c.value);
-    ASSERT_TRUE(parser->Lookup(Whois("example.cn"), 10000)) << c.what;
+    ASSERT_TRUE(parser->Lookup(Whois("example.cn"))) << c.what;
     EXPECT_TRUE(parser->Finished);
     EXPECT_EQ(parser->ExpireDate, c.date) << c.what;
   }
   // The page's value went through the parser's own split.
   stub.SetWhoisExpiry("05-mar-2027");
-  ASSERT_TRUE(parser->Lookup(Whois("example.cn"), 10000));
+  ASSERT_TRUE(parser->Lookup(Whois("example.cn")));
   std::vector<std::string> parts;
   for (const auto& item : parser->DateParts) parts.push_back(item.text);
   EXPECT_EQ(parts, (std::vector<std::string>{"05", "mar", "2027"}));
@@ -422,18 +655,75 @@ TEST_F(WhoisTest, ExpiryLineGivesTheDate) {
 
 TEST_F(WhoisTest, LookupsInARowEachGetTheirOwnDate) {
   stub.SetWhoisExpiry("05-mar-2027");
-  ASSERT_TRUE(parser->Lookup(Whois("a.cn"), 10000));
+  ASSERT_TRUE(parser->Lookup(Whois("a.cn")));
   EXPECT_EQ(parser->ExpireDate, "2027-03-05");
   stub.SetWhoisExpiry("");
-  ASSERT_TRUE(parser->Lookup(Whois("b.cn"), 10000));
+  ASSERT_TRUE(parser->Lookup(Whois("b.cn")));
   EXPECT_EQ(parser->ExpireDate, "");
 }
 
-TEST_F(WhoisTest, AWaitEndsAtItsTimeOut) {
-  stub.SetDelay("/cgi-bin/whois", 3000);
+// Mend: the wait has no time limit of its own; the pane's time-outs end every load, so a
+// page that never comes ends the look-up, without a date, when the pane gives up on it.
+TEST_F(WhoisTest, MendAWaitEndsWhenThePaneGivesUp) {
+  stub.SetDelay("/cgi-bin/whois", 5000);
+  struct Case {
+    const char* what;
+    int timeout, loadTimeout;
+  } cases[] = {{"the time-out of a read", 300, 120000}, {"the time-out of the whole load", 3000, 300}};
+  for (const Case& c : cases) {
+    parser->Browser->SetTimeout(c.timeout);
+    parser->Browser->SetLoadTimeout(c.loadTimeout);
+    DWORD start = GetTickCount();
+    EXPECT_TRUE(parser->Lookup(Whois("a.cn"))) << c.what;
+    EXPECT_LT(GetTickCount() - start, 2700u) << c.what;
+    EXPECT_TRUE(parser->Browser->LoadFailed()) << c.what;
+    EXPECT_EQ(parser->ExpireDate, "") << c.what;
+  }
+}
+
+// A look-up that the program's end cuts short is dropped with its page: its reply, when it
+// comes, completes nothing and sets no date.
+TEST_F(WhoisTest, ALookupCutShortLeavesNoLateResult) {
+  stub.SetWhoisExpiry("05-mar-2027");
+  stub.SetDelay("/cgi-bin/whois", 300);
+  bool finished = true;
+  testing_support::WhileProgramEnds([&] { finished = parser->Lookup(Whois("a.cn")); });
+  EXPECT_FALSE(finished);
+  testing_support::PumpFor(1500);  // the reply, had it been asked for, has long come by now
+  EXPECT_FALSE(parser->Finished);
+  EXPECT_EQ(parser->ExpireDate, "");
+  EXPECT_NE(parser->Browser->ReadyState(), TReadyState::Complete);
+  // The next look-up gets its own page.
+  stub.SetDelay("/cgi-bin/whois", 0);
+  ASSERT_TRUE(parser->Lookup(Whois("b.cn")));
+  EXPECT_EQ(parser->ExpireDate, "2027-03-05");
+}
+
+// A reply slower than a minute that stays within the pane's time-outs is read as a date: the
+// wait lasts as long as the pane may take. Times are those of the program divided by 15 (the
+// pane's 30 s for a connect or a read are 2000 ms here, its 120 s for a load 8000 ms): the
+// reply takes 61 s in four steps of under 20 s each, two redirects, the headers, the body.
+TEST_F(WhoisTest, AReplySlowerThanAMinuteWithinThePanesTimeOutsIsReadAsADate) {
+  parser->Browser->SetTimeout(30000 / 15);
+  parser->Browser->SetLoadTimeout(120000 / 15);
+  const int step = 61000 / 15 / 4 + 1;
+  TStubPage hop;
+  hop.Status = 302;
+  hop.DelayMs = step;
+  hop.Headers = {{"Location", "/x/whois-2"}};
+  stub.SetPage("/x/whois-1", hop);
+  hop.Headers = {{"Location", "/x/whois-3?domain=slow.cn"}};
+  stub.SetPage("/x/whois-2", hop);
+  TStubPage reply;
+  reply.DelayMs = step;
+  reply.BodyDelayMs = step;
+  reply.Body = "<html><body><pre>\r\nDomain Name: SLOW.CN\r\nExpiration Date: 05-mar-2027\r\n</pre></body></html>";
+  stub.SetPage("/x/whois-3", reply);
   DWORD start = GetTickCount();
-  EXPECT_FALSE(parser->Lookup(Whois("a.cn"), 300));
-  EXPECT_LT(GetTickCount() - start, 2500u);
+  ASSERT_TRUE(parser->Lookup(Url("/x/whois-1")));
+  EXPECT_GE(GetTickCount() - start, 61000u / 15);
+  EXPECT_FALSE(parser->Browser->LoadFailed()) << parser->Browser->ErrorText();
+  EXPECT_EQ(parser->ExpireDate, "2027-03-05");
 }
 
 // A look-up started while another one waits (a timer inside the first one's wait).
@@ -443,7 +733,7 @@ bool g_secondDone = false, g_secondFinished = false;
 std::string g_secondDate;
 void CALLBACK SecondLookup(HWND, UINT, UINT_PTR id, DWORD) {
   KillTimer(nullptr, id);
-  g_secondFinished = g_parser->Lookup(g_second, 10000);
+  g_secondFinished = g_parser->Lookup(g_second);
   g_secondDate = g_parser->ExpireDate;
   g_secondDone = true;
 }
@@ -455,7 +745,7 @@ TEST_F(WhoisTest, OverlappingLookupsCannotReturnEachOthersDates) {
   g_second = Whois("other.cn");
   g_secondDone = false;
   SetTimer(nullptr, 0, 100, SecondLookup);
-  bool first = parser->Lookup(Whois("slow.cn"), 10000);
+  bool first = parser->Lookup(Whois("slow.cn"));
   EXPECT_TRUE(g_secondDone);
   EXPECT_TRUE(g_secondFinished);
   EXPECT_EQ(g_secondDate, "2027-03-05");
@@ -465,7 +755,7 @@ TEST_F(WhoisTest, OverlappingLookupsCannotReturnEachOthersDates) {
   g_second = Whois("slow.cn");
   g_secondDone = false;
   SetTimer(nullptr, 0, 100, SecondLookup);
-  EXPECT_TRUE(parser->Lookup(Whois("slow.cn"), 10000));
+  EXPECT_TRUE(parser->Lookup(Whois("slow.cn")));
   EXPECT_TRUE(g_secondDone);
   EXPECT_EQ(parser->ExpireDate, "2027-03-05");
   g_parser = nullptr;

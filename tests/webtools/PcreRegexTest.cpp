@@ -107,7 +107,10 @@ TEST(PcreRegexTest, MatchAgainVisitsNonOverlappingMatchesLeftToRight) {
   EXPECT_FALSE(r.MatchAgain());
 }
 
-TEST(PcreRegexTest, MatchAskedAgainStartsOverAlsoAfterAMatchAtTheSubjectsEnd) {
+// Mend: a first search checked the position the previous search had left, so after a match
+// that ended at the subject's end (position past Stop) asking Match again found nothing.
+// Match always searches the whole subject from its start.
+TEST(PcreRegexTest, MendMatchAskedAgainStartsOverAlsoAfterAMatchAtTheSubjectsEnd) {
   TPcreRegex r(nullptr);
   r.SetRegEx("c+");
   r.SetSubject("abcc");

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <sqlite3.h>
+
 #include "core/uDataOperate.h"
 #include "core/uSettings.h"
+#include "platform/db/Connection.h"
 #include "platform/rtl/Base64.h"
 #include "tests/webtools/WebToolsWorld.h"
 #include "webtools/uSaveNetParse.h"
@@ -67,11 +70,15 @@ TEST_F(SaveNetFrmTest, BackEndAddressesAddDuplicateChangeAndDelete) {
   ASSERT_EQ(Stored(0).size(), 1u);
   EXPECT_EQ(Stored(0)[0].UserPass, "pa55");
 
-  // The same name and address again: refused, one row (what was typed: see the mend below).
+  // The same name and address again: refused, one row, and the edits emptied as after a
+  // success (the confirmation kept).
   Save({{f.yNetSiteName, "示例后台"}, {f.yNetAddress, "http://www.example.cn/admin"}, {f.yUserName, "root"},
         {f.yUserPass, "pa55"}, {f.yOkPass, "pa55"}});
   EXPECT_EQ(Boxes(), "是否新增记录?|此条记录已经存在，请重新输入");
   EXPECT_EQ(Stored(0).size(), 1u);
+  for (TEdit* e : {f.yNetSiteName, f.yNetAddress, f.yUserName, f.yUserPass}) EXPECT_EQ(e->Text(), "") << e->Name();
+  EXPECT_EQ(f.yOkPass->Text(), "pa55");
+  EXPECT_EQ(f.btnNewAdd->Caption(), "新增");
 
   // The checks, each stopping the click with nothing asked.
   struct Check {
@@ -129,32 +136,59 @@ TEST_F(SaveNetFrmTest, BackEndAddressesAddDuplicateChangeAndDelete) {
   EXPECT_EQ(f.yNetSiteName->Text(), "");
 }
 
-// Mend: after any result of a save the edits were emptied, so a duplicate that was refused or
-// a save that failed lost everything the user had typed, to be typed again for a second try.
-// Such a save keeps the edits (and the caption) and still refills the list.
-TEST_F(SaveNetFrmTest, MendADuplicateOrAFailedSaveKeepsWhatWasTyped) {
+// Refuses every new and changed row of the saved addresses while it lives, as a damaged or
+// locked database would: the save fails inside SQLite itself.
+class RefusingDatabase {
+ public:
+  explicit RefusingDatabase(TData* data) : db_(data->AdoConnSecond->Handle()) {
+    Exec("create temp trigger RefuseAdd before insert on NetBackRecord begin select raise(abort, 'refused'); end;"
+         "create temp trigger RefuseChange before update on NetBackRecord begin select raise(abort, 'refused'); end;");
+  }
+  ~RefusingDatabase() { Exec("drop trigger temp.RefuseAdd; drop trigger temp.RefuseChange;"); }
+
+ private:
+  void Exec(const char* sql) {
+    char* err = nullptr;
+    EXPECT_EQ(sqlite3_exec(db_, sql, nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+    sqlite3_free(err);
+  }
+  sqlite3* db_;
+};
+
+// Mend: after a failed save (result 2) the edits were emptied like after a success, so what
+// the user had typed was lost and had to be typed again for a second try. A failed add or
+// change keeps the edits and the button's caption, and still refills the list.
+TEST_F(SaveNetFrmTest, MendAFailedSaveKeepsWhatWasTyped) {
   TSaveNetFrm& f = *frm_;
   Save({{f.yNetSiteName, "示例后台"}, {f.yNetAddress, "http://www.example.cn/admin"}, {f.yUserName, "admin"},
         {f.yUserPass, "pa55"}, {f.yOkPass, "pa55"}});
   ASSERT_EQ(Boxes(), "是否新增记录?|新增记录成功");
-  Save({{f.yNetSiteName, "示例后台"}, {f.yNetAddress, "http://www.example.cn/admin"}, {f.yUserName, "root"},
-        {f.yUserPass, "pa55"}, {f.yOkPass, "pa55"}});
-  EXPECT_EQ(Boxes(), "是否新增记录?|此条记录已经存在，请重新输入");
-  EXPECT_EQ(f.yNetSiteName->Text(), "示例后台");
-  EXPECT_EQ(f.yUserName->Text(), "root");
-  EXPECT_EQ(f.yUserPass->Text(), "pa55");
-  EXPECT_EQ(f.yListNetBackUrl->Count(), 1);
+  {
+    RefusingDatabase refusing(Data);
+    Save({{f.yNetSiteName, "另一个"}, {f.yNetAddress, "http://b.example.cn"}, {f.yUserName, "u"},
+          {f.yUserPass, "p"}, {f.yOkPass, "p"}});
+    EXPECT_EQ(Boxes(), "是否新增记录?|新增记录出错，请重试");
+    EXPECT_EQ(f.yNetSiteName->Text(), "另一个");
+    EXPECT_EQ(f.yNetAddress->Text(), "http://b.example.cn");
+    EXPECT_EQ(f.yUserName->Text(), "u");
+    EXPECT_EQ(f.yUserPass->Text(), "p");
+    EXPECT_EQ(f.btnNewAdd->Caption(), "新增");
+    EXPECT_EQ(Stored(0).size(), 1u);
 
-  // A save the data layer cannot make.
-  TData* data = Data;
-  Data = nullptr;
-  Save({{f.yNetSiteName, "另一个"}, {f.yNetAddress, "http://b.example.cn"}, {f.yUserName, "u"}, {f.yUserPass, "p"},
-        {f.yOkPass, "p"}});
-  Data = data;
-  EXPECT_EQ(Boxes(), "是否新增记录?|新增记录出错，请重试");
-  EXPECT_EQ(f.yNetSiteName->Text(), "另一个");
-  EXPECT_EQ(f.yNetAddress->Text(), "http://b.example.cn");
-  EXPECT_EQ(f.btnNewAdd->Caption(), "新增");
+    Select(f.yListNetBackUrl, 0);
+    f.yListNetBackUrlClick(&f);
+    Save({{f.yUserName, "boss"}});
+    EXPECT_EQ(Boxes(), "是否修改记录?|修改记录出错，请重试");
+    EXPECT_EQ(f.yUserName->Text(), "boss");
+    EXPECT_EQ(f.btnNewAdd->Caption(), "修改");
+    EXPECT_EQ(f.yListNetBackUrl->Count(), 1);
+    EXPECT_EQ(Stored(0)[0].UserName, "admin");
+  }
+  // Once the database takes rows again, the same click saves what was kept.
+  Save({});
+  EXPECT_EQ(Boxes(), "是否修改记录?|修改记录成功");
+  EXPECT_EQ(Stored(0)[0].UserName, "boss");
+  EXPECT_EQ(f.yUserName->Text(), "");
 }
 
 TEST_F(SaveNetFrmTest, EachPageAddsTakesChangesAndDeletesItsOwnRows) {

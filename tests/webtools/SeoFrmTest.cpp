@@ -7,6 +7,7 @@
 #include "core/uSettings.h"
 #include "platform/forms/Forms.h"
 #include "platform/rtl/SysUtils.h"
+#include "tests/support/TestApplication.h"
 #include "tests/support/TestSupport.h"
 #include "tests/webtools/WebToolsWorld.h"
 #include "webtools/SeoInfo.h"
@@ -100,23 +101,24 @@ TEST_F(SeoFrmTest, FontsAreInTheChineseCharacterSet) {
 TEST_F(SeoFrmTest, NoMessageBoxesOnceTheProgramIsEnding) {
   WhoisParser = std::make_unique<TNetParse>(1);
   SiteUrl = "http://www.example.cn";
-  TApplication ending;
-  ending.Terminate();
-  MSG quit;
-  PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);  // this test's own loop goes on
-  TApplication* running = Application;
-  Application = &ending;
   stub_.SetWhoisExpiry("");
-  frm_->btnDomainClick(frm_.get());
-  frm_->yBadLinkTest->SetText(Url("/seo/index.html"));
-  frm_->btnStartTest->Click();
-  Application = running;
+  testing_support::WhileProgramEnds([&] {
+    frm_->btnDomainClick(frm_.get());
+    frm_->yBadLinkTest->SetText(Url("/seo/index.html"));
+    frm_->btnStartTest->Click();
+  });
   EXPECT_EQ(Boxes(), "");
   EXPECT_TRUE(frm_->btnDomain->Enabled());
   EXPECT_TRUE(frm_->btnStartTest->Enabled());
 }
 
-TEST_F(SeoFrmTest, BrokenLinkRunListsTheBrokenLinksOfTheAddressInItsEdit) {
+// Mend, three of them: the run tested the stored site address whatever the edit showed, so
+// an address typed there was never tested; it tests the edit's address (the site's when the
+// edit is empty). A link whose server refuses HEAD is asked for with GET before it is listed,
+// and links are asked for in their own letter case, not upper-cased, as paths on a server
+// are case-sensitive; with HEAD only and upper case, nohead.html and CaseSensitive.html
+// would be listed too.
+TEST_F(SeoFrmTest, MendBrokenLinkRunListsTheBrokenLinksOfTheAddressInItsEdit) {
   SiteUrl = "http://www.example.cn/";  // not the address tested: the edit's is
   frm_->yBadLinkTest->SetText(Host() + "/seo/index.html");
   frm_->btnStartTest->Click();

@@ -205,6 +205,7 @@ void TWebStub::Serve(uintptr_t client) {
     head.append(buf, n);
   }
   TStubRequest request;
+  request.Head = head.substr(0, end + 2);
   if (!ParseRequest(head.substr(0, end), request)) {
     SendAll(s, "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
     return;

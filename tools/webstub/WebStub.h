@@ -20,7 +20,8 @@ struct TStubRequest {
   std::string Target;  // path and query as sent
   std::string Path;    // before "?"
   std::string Query;   // after "?", without it
-  std::vector<std::pair<std::string, std::string>> Headers;
+  std::vector<std::pair<std::string, std::string>> Headers;  // values trimmed
+  std::string Head;  // the request line and header lines exactly as sent, up to the blank line
   // The first header of that name (without regard to case), or empty.
   std::string Header(std::string_view name) const;
   // The value of a query parameter, as sent (not decoded), or empty.
