@@ -332,8 +332,7 @@ void TChatFrm::LoadHistory() {
 }
 
 void TChatFrm::SaveHistory() {
-  if (historySaved_ || !PersonalDb.Opened || !Data) return;
-  historySaved_ = true;
+  if (!PersonalDb.Opened || !Data) return;
   TStringList lines = yReceiveContent->Lines();
   TChatRecord r;
   r.ChatDate = dt::Date();
@@ -363,7 +362,6 @@ void TChatFrm::FormClose(TObject*, TCloseAction& Action) {
   // Hidden from now on until it is freed: a message for the partner that arrives meanwhile
   // must open a new window or wait behind the tray icon, not vanish into this one.
   chat_windows::Unregister(this);
-  StoreConversation();
   SaveFontConfig(fontName_, std::to_string(fontSize_), std::to_string(fontColor_));
 }
 
@@ -373,8 +371,8 @@ LRESULT SendOfflineChatLine(HWND chat, const std::string& text, HWND from) {
 
 void TChatFrm::FormDestroy(TObject*) {
   chat_windows::Unregister(this);
-  // At the program's end the application frees its windows without closing them: a
-  // conversation still open is stored here (once; a closed window stored it already).
+  // The window's end, once however it comes: closed (it frees itself), freed unclosed at the
+  // program's end, or the session ending.
   StoreConversation();
   fontNames_.reset();
 }

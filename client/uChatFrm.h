@@ -96,6 +96,7 @@ class TChatFrm : public TForm {
   TPublishedTable Published() override;
 
   void LoadHistory();
+  // Stores every line of the conversation; the window's teardown does (FormDestroy), once.
   void SaveHistory();
   // SaveHistory with its failure logged.
   void StoreConversation();
@@ -126,6 +127,4 @@ class TChatFrm : public TForm {
   int fontSize_ = 10;
   TColor fontColor_ = clBlack;
   std::unique_ptr<TStringList> fontNames_;
-  // The conversation is stored once: when the window closes, or when it is freed unclosed.
-  bool historySaved_ = false;
 };

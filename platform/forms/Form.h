@@ -112,8 +112,16 @@ class TCustomForm : public TWinControl {
   bool IsForm() const override { return true; }
   // Called by the factory once the description is read: runs OnCreate.
   virtual void DoCreate();
-  // Runs OnDestroy once, while the whole form still exists.
+  // The form's end (OnDestroy and what its class adds in DoTearDown), at most once: when the
+  // form is freed, or earlier when the session ends (TApplication::EndSession), since the
+  // process may be ended before any form is freed.
+  void TearDown();
+  bool TornDown() const { return tornDown_; }
+  // Tears the form down while the whole form still exists.
   void BeforeDestruction() override;
+  // Answers whether the key is the shortcut of an enabled action of the form's action lists,
+  // and runs that action.
+  bool IsShortCut(WORD key, TShiftState shift);
 
  protected:
   void CreateParams(TCreateParams& p) override;
@@ -125,6 +133,8 @@ class TCustomForm : public TWinControl {
   void PaintWindow(HDC dc) override;
   virtual bool CloseQuery();
   void PlaceOnScreen();
+  // Runs OnDestroy; a class with more to end overrides it and calls this too.
+  virtual void DoTearDown();
 
   TFormBorderStyle borderStyle_ = TFormBorderStyle::bsSizeable;
   unsigned borderIcons_ = biSystemMenu | biMinimize | biMaximize;
@@ -137,7 +147,7 @@ class TCustomForm : public TWinControl {
   TWinControl* activeControl_ = nullptr;
   HICON icon_ = nullptr;
   bool placed_ = false;
-  bool destroyFired_ = false;
+  bool tornDown_ = false;
   TMainMenu* menu_ = nullptr;
   TMenuItem* windowMenu_ = nullptr;
   HWND clientHandle_ = nullptr;
