@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <exception>
+
 #include "platform/forms/Forms.h"
 #include "platform/forms/Screen.h"
 #include "platform/rtl/Exception.h"
@@ -168,14 +170,21 @@ void TApplication::EndSession() {
   Terminate();
   UnansweredDialogs unanswered;
   seams::ScopedSeam<seams::IDialogs> noBoxes(&unanswered);
-  // A form's teardown may free another form: each is looked for again before its turn.
+  // A form's teardown may free another form: each is looked for again before its turn. One
+  // that fails does not keep the others from storing what they hold.
   std::vector<TCustomForm*> forms;
   for (int i = 0; i < Screen().FormCount(); ++i) forms.push_back(Screen().Forms(i));
+  std::exception_ptr failed;
   for (auto it = forms.rbegin(); it != forms.rend(); ++it) {
     bool alive = false;
     for (int i = 0; i < Screen().FormCount() && !alive; ++i) alive = Screen().Forms(i) == *it;
-    if (alive) (*it)->TearDown();
+    try {
+      if (alive) (*it)->TearDown();
+    } catch (...) {
+      if (!failed) failed = std::current_exception();
+    }
   }
+  if (failed) std::rethrow_exception(failed);
 }
 
 void TApplication::Minimize() {

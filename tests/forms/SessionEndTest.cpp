@@ -1,10 +1,11 @@
 // The session's end as the class library takes it, in a program of its own (the application
 // it ends is the only one): nothing vetoes it, a cancelled end changes nothing, and a
-// certain one tears every form down at once, newest first, each once, with no box waiting
-// for an answer meanwhile.
+// certain one tears every form down at once, newest first, each once (one that fails keeps
+// no other from it), with no box waiting for an answer meanwhile.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,12 @@ TEST(SessionEnd, ACertainEndTearsEveryFormDownOnceNewestFirstAndNoBoxWaits) {
     return f;
   };
   TForm* first = make("first", &app);
+  // One whose teardown fails keeps no other from its own.
+  TForm* failing = new TForm(&app);
+  failing->OnDestroy = TNotifyEvent([&](TObject*) {
+    ended.push_back("failing");
+    throw std::runtime_error("disk full");
+  });
   TForm* second = make("second", &app);
   TOwned<TForm> held(make("held", nullptr));  // a dialog a window holds
   second->Show();
@@ -57,7 +64,7 @@ TEST(SessionEnd, ACertainEndTearsEveryFormDownOnceNewestFirstAndNoBoxWaits) {
 
   // Certain: whichever window hears it first, before it answers.
   SendMessageA(second->Handle(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
-  EXPECT_EQ(ended, (std::vector<std::string>{"held", "second", "first"}));
+  EXPECT_EQ(ended, (std::vector<std::string>{"held", "second", "failing", "first"}));
   EXPECT_TRUE(app.Terminated());
   EXPECT_TRUE(app.SessionEnding());
   EXPECT_EQ(dialogs.asked, 0) << "a box was shown while the session ended";
@@ -67,7 +74,7 @@ TEST(SessionEnd, ACertainEndTearsEveryFormDownOnceNewestFirstAndNoBoxWaits) {
   SendMessageA(first->Handle(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
   held.reset();
   TComponent::Free(second);
-  EXPECT_EQ(ended.size(), 3u);
+  EXPECT_EQ(ended.size(), 4u);
   // Boxes after the teardown are the program's own business again.
   seams::Dialogs().Ask(nullptr, "", "", MB_OK);
   EXPECT_EQ(dialogs.asked, 1);
