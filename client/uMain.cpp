@@ -335,7 +335,8 @@ void TMainFrm::DoTearDown() {
 
 void TMainFrm::FormDestroy(TObject*) {
   try {
-    // The waits below serve messages: neither timer may start a dialog or a look-up in them.
+    // The wait for the log-out page below serves messages: neither timer may start a dialog
+    // or a look-up in it.
     Timer->SetEnabled(false);
     TimerDomain->SetEnabled(false);
     // Today's record of customer messages: only what this run added is appended. The

@@ -1,7 +1,9 @@
 // TCustomForm/TForm: a top-level window built from its form description, shown plainly or
 // modally, closed through OnCloseQuery/OnClose, with Enter, Esc and Tab handled for its
-// controls. A form belongs to its owner (usually the application); Release frees it once the
-// current message is done. CreateForm<T> makes forms and data modules. GUI thread only.
+// controls and its action lists' shortcuts. A form belongs to its owner (usually the
+// application); Release frees it once the current message is done. It ends once (TearDown):
+// when freed, or when the session ends. CreateForm<T> makes forms and data modules. GUI
+// thread only.
 #pragma once
 #include <windows.h>
 
@@ -116,7 +118,6 @@ class TCustomForm : public TWinControl {
   // form is freed, or earlier when the session ends (TApplication::EndSession), since the
   // process may be ended before any form is freed.
   void TearDown();
-  bool TornDown() const { return tornDown_; }
   // Tears the form down while the whole form still exists.
   void BeforeDestruction() override;
   // Answers whether the key is the shortcut of an enabled action of the form's action lists,
