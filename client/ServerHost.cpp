@@ -122,10 +122,10 @@ void TfrmServerHost::OpenBackup() {
 
 void TfrmServerHost::StartRestore() {
   Application->Terminate();
-  // The chat windows still open are freed after this: their conversations are stored now,
-  // while the database may still be written, and not again.
-  for (TCustomForm* window : chat_windows::All())
-    if (auto* chat = dynamic_cast<TChatFrm*>(window)) chat->StoreConversation();
+  // The chat windows still open are freed after this: they end now (storing their
+  // conversations), while the database may still be written, and not again.
+  const std::vector<TCustomForm*> chats = chat_windows::All();  // each leaves the list as it ends
+  for (TCustomForm* window : chats) window->TearDown();
   // The restore tool replaces the personal database: nothing of ours may hold it open.
   CloseLocalDatabases(true);
   seams::Shell().Open(sys::ExtractFilePath(sys::ParamStr(0)) + "Dunmere.exe", "");

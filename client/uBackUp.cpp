@@ -70,9 +70,15 @@ void TDataBackFrm::DropCopier() {
 }
 
 void TDataBackFrm::BeforeDestruction() {
-  DropCopier();
-  if (DataBackFrm == this) DataBackFrm = nullptr;
   TForm::BeforeDestruction();
+  if (DataBackFrm == this) DataBackFrm = nullptr;
+}
+
+void TDataBackFrm::DoTearDown() {
+  // Freed or not (the session's end), no copy outlives the window: a restore stopped midway
+  // leaves the old database with its journal put back.
+  DropCopier();
+  TForm::DoTearDown();
 }
 
 void TDataBackFrm::FormClose(TObject*, TCloseAction&) { DropCopier(); }

@@ -51,6 +51,7 @@ class TDataBackFrm : public TForm {
 
  protected:
   void BeforeDestruction() override;
+  void DoTearDown() override;
 
  private:
   // Frees the copier when this window made it: stops a running copy and waits for it.

@@ -333,8 +333,6 @@ void TChatFrm::LoadHistory() {
 }
 
 void TChatFrm::SaveHistory() {
-  if (historySaved_) return;
-  historySaved_ = true;
   TStringList lines = yReceiveContent->Lines();
   if (!PersonalDb.Opened || !Data) {
     if (yReceiveContent->Text().find_first_not_of(" \r\n") != std::string::npos)
@@ -381,7 +379,6 @@ void TChatFrm::FormClose(TObject*, TCloseAction& Action) {
   // Hidden from now on until it is freed: a message for the partner that arrives meanwhile
   // must open a new window or wait behind the tray icon, not vanish into this one.
   chat_windows::Unregister(this);
-  StoreConversation();
   SaveFontConfig(fontName_, std::to_string(fontSize_), std::to_string(fontColor_));
 }
 
@@ -391,8 +388,8 @@ LRESULT SendOfflineChatLine(HWND chat, const std::string& text, HWND from) {
 
 void TChatFrm::FormDestroy(TObject*) {
   chat_windows::Unregister(this);
-  // At the program's end the application frees its windows without closing them: a
-  // conversation still open is stored here (once; a closed window stored it already).
+  // The window's end, once however it comes: closed (it frees itself), freed unclosed at the
+  // program's end, or the session ending.
   StoreConversation();
   fontNames_.reset();
 }

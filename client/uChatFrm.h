@@ -1,8 +1,9 @@
 // The chat window: the conversation with one enterprise friend or consulting customer. It
 // shows the message blocks the main window hands it (window message 10001) and texts sent
 // with WM_COPYDATA, sends what the user types in the chosen font, size and colour, offers
-// the quick phrases, shows the stored history in a right-hand pane, and stores the
-// conversation's lines and the font choice when it closes. It frees itself on close.
+// the quick phrases, shows the stored history in a right-hand pane, stores the font choice
+// when it closes and the conversation's lines when it ends (once: freed after closing, freed
+// at the program's end, or the session ending). It frees itself on close.
 // Contract: the application owns it until it frees itself; the chat-window list only
 // borrows it. GUI thread only.
 #pragma once
@@ -96,6 +97,7 @@ class TChatFrm : public TForm {
   TPublishedTable Published() override;
 
   void LoadHistory();
+  // Stores every line of the conversation; the window's teardown does (FormDestroy), once.
   void SaveHistory();
   // SaveHistory with its failure logged. A conversation that could not be stored (a full
   // disk, a folder that cannot be written, no personal database) is named to the user at
@@ -130,6 +132,4 @@ class TChatFrm : public TForm {
   int fontSize_ = 10;
   TColor fontColor_ = clBlack;
   std::unique_ptr<TStringList> fontNames_;
-  // The conversation is stored once: when the window closes, or when it is freed unclosed.
-  bool historySaved_ = false;
 };

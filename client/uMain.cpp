@@ -47,6 +47,8 @@ const LeftButton kLeftButtons[] = {
 constexpr int kPaneWaitMs = 15000;
 // The log-out page at exit: waited for, but the program does end.
 constexpr int kExitWaitMs = 5000;
+// The session is not held up for the log-out page: the system waits a few seconds in all.
+constexpr int kSessionEndWaitMs = 1000;
 
 }  // namespace
 
@@ -325,18 +327,18 @@ void TMainFrm::WndProc(TMessage& m) {
 
 // ---------------------------------------------------------------- destruction
 
-void TMainFrm::BeforeDestruction() {
+void TMainFrm::DoTearDown() {
+  // No server event may reach the window once it has ended, whether or not it is freed yet.
   ReleaseServerEvents();
-  TForm::BeforeDestruction();
+  TForm::DoTearDown();
 }
 
 void TMainFrm::FormDestroy(TObject*) {
   try {
-    // The log-out page, waited for at most a while; only for a user who logged in.
-    if (loggedIn_) {
-      WebLogin->Navigate(ServiceUrl("/loginout1.asp"));
-      WaitForPane(WebLogin, kExitWaitMs, true);
-    }
+    // The wait for the log-out page below serves messages: neither timer may start a dialog
+    // or a look-up in it.
+    Timer->SetEnabled(false);
+    TimerDomain->SetEnabled(false);
     // Today's record of customer messages: only what this run added is appended. The
     // loaded part is on disk already while its file is there (today's, or after midnight
     // the earlier day's).
@@ -368,4 +370,15 @@ void TMainFrm::FormDestroy(TObject*) {
   UnregisterHotKey(HandleIfAllocated(), hotKeyAtom_);
   if (hotKeyAtom_) GlobalDeleteAtom(hotKeyAtom_);
   hotKeyAtom_ = 0;
+  // The log-out page last, waited for at most a while (briefly when the session ends): the
+  // system may end the process during the wait, and by then everything is stored. Only for a
+  // user who logged in.
+  try {
+    if (loggedIn_) {
+      WebLogin->Navigate(ServiceUrl("/loginout1.asp"));
+      WaitForPane(WebLogin, Application && Application->SessionEnding() ? kSessionEndWaitMs : kExitWaitMs, true);
+    }
+  } catch (const std::exception& e) {
+    WriteErrorLog(std::string(e.what()) + "关闭出现错误");
+  }
 }

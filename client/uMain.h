@@ -171,7 +171,7 @@ class TMainFrm : public TForm {
   void yListUserDblClick(TObject* Sender);
 
  protected:
-  void BeforeDestruction() override;
+  void DoTearDown() override;
 
  private:
   // Waits, serving messages, until the pane has loaded or the wait runs out or the program ends.

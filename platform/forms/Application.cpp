@@ -2,9 +2,13 @@
 
 #include <commctrl.h>
 
+#include <exception>
+
 #include "platform/forms/Forms.h"
+#include "platform/forms/Screen.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/MessagePump.h"
+#include "platform/rtl/Seams.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Thread.h"
 #include "platform/rtl/WndProcGuard.h"
@@ -13,6 +17,19 @@ TApplication* Application = nullptr;
 
 namespace {
 constexpr UINT WM_RELEASE_FORM = WM_APP + 0x1F0;
+
+// While the session ends nobody is there to answer a box: each gets the answer that closing
+// it would give, at once.
+struct UnansweredDialogs : seams::IDialogs {
+  int Ask(void*, const std::string&, const std::string&, unsigned flags) override {
+    switch (flags & MB_TYPEMASK) {
+      case MB_OK: return IDOK;
+      case MB_YESNO: return IDNO;
+      case MB_ABORTRETRYIGNORE: return IDABORT;
+      default: return IDCANCEL;
+    }
+  }
+};
 }  // namespace
 
 // Sockets and other layers below the window library pump messages through this application.
@@ -78,6 +95,11 @@ LRESULT CALLBACK TApplication::AppWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp
     if (app && app->released_.erase(form)) TCustomForm::FreeReleased(form);
     return 0;
   }
+  if (msg == WM_QUERYENDSESSION) return TRUE;
+  if (msg == WM_ENDSESSION) {
+    if (wp && app) app->EndSession();
+    return 0;
+  }
   if (msg == WM_CLOSE && app) {
     // Closing the application window closes the main form, or ends a program without one.
     if (app->mainForm_) app->mainForm_->Close();
@@ -94,6 +116,7 @@ bool TApplication::ProcessMessage(MSG& msg) {
   }
   bool handled = false;
   if (OnMessage) OnMessage(msg, handled);
+  if (!handled && (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN)) handled = IsShortCutKey(msg);
   if (!handled) {
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
@@ -128,6 +151,40 @@ void TApplication::Terminate() {
   if (terminated_) return;
   terminated_ = true;
   PostQuitMessage(0);
+}
+
+bool TApplication::IsShortCutKey(const MSG& msg) {
+  // The window that has the key, or the nearest of its parents that is a control of ours (a
+  // combo box's edit is not).
+  for (HWND h = msg.hwnd; h; h = (GetWindowLongA(h, GWL_STYLE) & WS_CHILD) ? GetParent(h) : nullptr) {
+    TWinControl* control = TWinControl::FromHandle(h);
+    if (!control) continue;
+    auto* form = dynamic_cast<TCustomForm*>(control->ParentForm());
+    return form && form->IsShortCut((WORD)msg.wParam, KeyboardShiftState());
+  }
+  return false;
+}
+
+void TApplication::EndSession() {
+  sessionEnding_ = true;
+  Terminate();
+  UnansweredDialogs unanswered;
+  seams::ScopedSeam<seams::IDialogs> noBoxes(&unanswered);
+  // A form's teardown may free another form: each is looked for again before its turn. One
+  // that fails does not keep the others from storing what they hold.
+  std::vector<TCustomForm*> forms;
+  for (int i = 0; i < Screen().FormCount(); ++i) forms.push_back(Screen().Forms(i));
+  std::exception_ptr failed;
+  for (auto it = forms.rbegin(); it != forms.rend(); ++it) {
+    bool alive = false;
+    for (int i = 0; i < Screen().FormCount() && !alive; ++i) alive = Screen().Forms(i) == *it;
+    try {
+      if (alive) (*it)->TearDown();
+    } catch (...) {
+      if (!failed) failed = std::current_exception();
+    }
+  }
+  if (failed) std::rethrow_exception(failed);
 }
 
 void TApplication::Minimize() {

@@ -41,6 +41,13 @@ class TApplication : public TComponent {
   void Run();
   void Terminate();
   bool Terminated() const { return terminated_; }
+  // The session ends (WM_ENDSESSION with wParam TRUE to any of the program's windows): the
+  // system may end the process as soon as the message is answered, so the teardown of a
+  // normal exit runs now — every form's TearDown, newest first, as the forms would be freed —
+  // and the message loop is told to end. No message box waits for an answer meanwhile.
+  // Nothing is freed here: the windows go when the loop has ended, as at any exit.
+  void EndSession();
+  bool SessionEnding() const { return sessionEnding_; }
   // Dispatches every pending message; returns at once when none is waiting.
   void ProcessMessages();
   // Waits for one message and dispatches it.
@@ -59,6 +66,9 @@ class TApplication : public TComponent {
 
  private:
   bool ProcessMessage(MSG& msg);
+  // A key that is an action's shortcut on the form of the window that has it: the action runs
+  // and no control sees the key (nor the character it would make).
+  bool IsShortCutKey(const MSG& msg);
   // Frees the form once the message being handled now is done (TCustomForm::Release).
   void ReleaseForm(TCustomForm* form);
   static LRESULT CALLBACK AppWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
@@ -66,6 +76,7 @@ class TApplication : public TComponent {
   std::string title_;
   TCustomForm* mainForm_ = nullptr;
   bool terminated_ = false;
+  bool sessionEnding_ = false;
   // Forms released and not yet freed: the release message names one of them or nothing, as
   // any program can post its number to the hidden window.
   std::set<TCustomForm*> released_;

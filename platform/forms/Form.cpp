@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "platform/forms/ActnList.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/FormReader.h"
 #include "platform/forms/Menus.h"
@@ -52,12 +53,26 @@ void TCustomForm::DoCreate() {
   if (OnCreate) OnCreate(this);
 }
 
+void TCustomForm::TearDown() {
+  if (tornDown_) return;
+  tornDown_ = true;  // first, so a handler that pumps cannot start it again
+  DoTearDown();
+}
+
+void TCustomForm::DoTearDown() {
+  if (OnDestroy) OnDestroy(this);
+}
+
 void TCustomForm::BeforeDestruction() {
-  if (!destroyFired_ && OnDestroy) {
-    destroyFired_ = true;
-    OnDestroy(this);
-  }
+  TearDown();
   TWinControl::BeforeDestruction();
+}
+
+bool TCustomForm::IsShortCut(WORD key, TShiftState shift) {
+  const TShortCut wanted = ShortCut(key, shift);
+  for (int i = 0; i < ComponentCount(); ++i)
+    if (auto* list = dynamic_cast<TActionList*>(Components(i)); list && list->IsShortCut(wanted)) return true;
+  return false;
 }
 
 void TCustomForm::LoadDescription(const std::string& text) { ReadComponentDescription(this, text, Published()); }
@@ -470,6 +485,15 @@ void TCustomForm::WndProc(TMessage& m) {
   switch (m.Msg) {
     case WM_CLOSE:
       Close();
+      return;
+    // Nothing here vetoes the session's end; once it is certain, the whole program ends
+    // before the answer, whichever of its windows hears it first.
+    case WM_QUERYENDSESSION:
+      m.Result = TRUE;
+      return;
+    case WM_ENDSESSION:
+      if (m.WParam && Application) Application->EndSession();
+      m.Result = 0;
       return;
     case WM_COMMAND:
       // A menu command (no control, notification 0) runs its main-menu item.

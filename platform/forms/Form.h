@@ -1,7 +1,9 @@
 // TCustomForm/TForm: a top-level window built from its form description, shown plainly or
 // modally, closed through OnCloseQuery/OnClose, with Enter, Esc and Tab handled for its
-// controls. A form belongs to its owner (usually the application); Release frees it once the
-// current message is done. CreateForm<T> makes forms and data modules. GUI thread only.
+// controls and its action lists' shortcuts. A form belongs to its owner (usually the
+// application); Release frees it once the current message is done. It ends once (TearDown):
+// when freed, or when the session ends. CreateForm<T> makes forms and data modules. GUI
+// thread only.
 #pragma once
 #include <windows.h>
 
@@ -112,8 +114,15 @@ class TCustomForm : public TWinControl {
   bool IsForm() const override { return true; }
   // Called by the factory once the description is read: runs OnCreate.
   virtual void DoCreate();
-  // Runs OnDestroy once, while the whole form still exists.
+  // The form's end (OnDestroy and what its class adds in DoTearDown), at most once: when the
+  // form is freed, or earlier when the session ends (TApplication::EndSession), since the
+  // process may be ended before any form is freed.
+  void TearDown();
+  // Tears the form down while the whole form still exists.
   void BeforeDestruction() override;
+  // Answers whether the key is the shortcut of an enabled action of the form's action lists,
+  // and runs that action.
+  bool IsShortCut(WORD key, TShiftState shift);
 
  protected:
   void CreateParams(TCreateParams& p) override;
@@ -125,6 +134,8 @@ class TCustomForm : public TWinControl {
   void PaintWindow(HDC dc) override;
   virtual bool CloseQuery();
   void PlaceOnScreen();
+  // Runs OnDestroy; a class with more to end overrides it and calls this too.
+  virtual void DoTearDown();
 
   TFormBorderStyle borderStyle_ = TFormBorderStyle::bsSizeable;
   unsigned borderIcons_ = biSystemMenu | biMinimize | biMaximize;
@@ -137,7 +148,7 @@ class TCustomForm : public TWinControl {
   TWinControl* activeControl_ = nullptr;
   HICON icon_ = nullptr;
   bool placed_ = false;
-  bool destroyFired_ = false;
+  bool tornDown_ = false;
   TMainMenu* menu_ = nullptr;
   TMenuItem* windowMenu_ = nullptr;
   HWND clientHandle_ = nullptr;

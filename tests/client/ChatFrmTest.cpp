@@ -374,6 +374,33 @@ TEST_F(ChatFrmTest, CtrlEnterSendsAndPlainEnterDoesNot) {
   TComponent::Free(f);
 }
 
+// Ctrl+Enter as the keyboard brings it, through the message loop: the send action's
+// shortcut sends once (the form's own Ctrl+Enter does not send again), and the key leaves
+// no line break behind in the box.
+TEST_F(ChatFrmTest, CtrlEnterThroughTheMessageLoopSendsOnce) {
+  TChatFrm* f = Open();
+  f->ySendContent->SetText("快捷键");
+  HWND box = f->ySendContent->Handle();
+  f->ySendContent->SetFocus();
+  BYTE keys[256];
+  GetKeyboardState(keys);
+  keys[VK_CONTROL] = 0x80;
+  SetKeyboardState(keys);
+  PostMessageA(box, WM_KEYDOWN, VK_RETURN, 1);
+  PostMessageA(box, WM_KEYUP, VK_RETURN, 0xC0000001);
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 300;) {
+    Application->ProcessMessages();
+    Sleep(10);
+  }
+  keys[VK_CONTROL] = 0;
+  SetKeyboardState(keys);
+  ASSERT_TRUE(ServerGot(proto::ChatSend));
+  PumpFor(300);
+  EXPECT_EQ(server_.CountOf(proto::ChatSend), 1u);
+  EXPECT_EQ(f->ySendContent->Text(), "");
+  TComponent::Free(f);
+}
+
 TEST_F(ChatFrmTest, OnlyTheWindowTheGlobalNamesClearsIt) {
   TChatFrm* first = Open("10002");
   TChatFrm* second = Open("20001", false);

@@ -65,6 +65,31 @@ Process::~Process() {
   CloseHandle(pi.hThread);
 }
 
+std::string RunTool(const std::string& exe, const std::string& args, int ms) {
+  testing_support::TempDir dir;
+  std::string outFile = dir.File("out.txt");
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+  HANDLE out = CreateFileA(outFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr);
+  if (out == INVALID_HANDLE_VALUE) return "<no output file>";
+  STARTUPINFOA si{sizeof si};
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdOutput = si.hStdError = out;
+  PROCESS_INFORMATION pi{};
+  std::string cmd = "\"" + BinFolder() + exe + "\" " + args;
+  if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi)) {
+    CloseHandle(out);
+    return "<not started>";
+  }
+  CloseHandle(out);
+  bool ended = WaitFor([&] { return WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; }, ms);
+  DWORD code = 259;
+  GetExitCodeProcess(pi.hProcess, &code);
+  if (!ended) TerminateProcess(pi.hProcess, 1);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return "exit " + std::to_string(code) + "\n" + sys::ReadFileBytes(outFile);
+}
+
 WindowWatch::WindowWatch(DWORD pid) : pid_(pid), thread_([this] { Run(); }) {}
 
 WindowWatch::~WindowWatch() {

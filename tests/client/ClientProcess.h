@@ -76,6 +76,9 @@ std::string TextOf(HWND h);
 std::string ChildTexts(HWND h);
 // Waits, dispatching this process's messages, until `done` holds.
 bool WaitFor(const std::function<bool()>& done, int ms = 10000);
+// Runs a tool of the build folder with `args` and waits for it (at most `ms`, then ends it);
+// what it printed, after "exit <code>" and a line break.
+std::string RunTool(const std::string& exe, const std::string& args, int ms = 180000);
 
 }  // namespace client_test
 

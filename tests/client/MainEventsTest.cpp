@@ -710,3 +710,86 @@ TEST(MainEvents, EachLeftHandButtonShowsItsHintWhileThePointerRestsOnIt) {
   }
   a->Quit();
 }
+
+namespace {
+
+constexpr const char kLastWords[] = "会话结束前的话";
+
+// Client logged in with a chat window open with customer 555, which holds the customer's
+// message; the record of customer messages holds it too.
+HWND OpenCustomerChatWithAMessage(World& w, Side& a) {
+  if (!a.LogIn("10001")) return nullptr;
+  w.server.CustomerArrives(10001, 555);
+  if (!WaitFor([&] { return a.Customers().size() == 1; })) return nullptr;
+  a.DoubleClick(1, 0);
+  HWND chat = a.ChatWindow("与咨询客户555交流中");
+  if (!chat) return nullptr;
+  w.server.CustomerMessage(10001, 555, kLastWords);
+  if (!WaitFor([&] { return Has(Side::Conversation(chat), kLastWords); })) return nullptr;
+  return chat;
+}
+
+// What the run left: the stored lines of the conversation with the message, and how often
+// the day's record file holds the message.
+int StoredLinesWith(const Side& a, const std::string& text) {
+  LocalDbQuery db(a.app.File("DataConfig\\LocalConfig.mdb"),
+                  "select count(*) as n from ChatMsg where ChatMsg like '%" + text + "%'");
+  db.query.Open();
+  return db.query.Eof() ? -1 : (int)db.query.FieldByName("n").AsInteger();
+}
+
+int RecordedTimes(const Side& a, const std::string& text) {
+  std::string file = a.app.File("HistoryLog\\" + dt::DateToStr(dt::Now()) + ".txt");
+  std::string record = sys::FileExists(file) ? sys::ReadFileBytes(file) : "";
+  int n = 0;
+  for (size_t at = record.find(text); at != std::string::npos; at = record.find(text, at + 1)) ++n;
+  return n;
+}
+
+}  // namespace
+
+// The session ends as the system ends it: every top-level window of the program is asked and
+// told, and the process is ended right after the last answer. The conversation of the open
+// chat window and this run's customer lines are stored all the same, each once.
+TEST(MainEvents, MendTheSessionsEndStoresTheConversationAndTheRecordBeforeTheProcessIsEnded) {
+  World w("127.0.0.71");
+  auto a = w.NewSide();
+  ASSERT_NE(OpenCustomerChatWithAMessage(w, *a), nullptr);
+  std::string report = RunTool("SessionEnder.exe", std::to_string(a->Pid()) + " end", 60000);
+  EXPECT_EQ(report.rfind("exit 0\n", 0), 0u) << report;
+  // Nothing vetoed the end.
+  EXPECT_NE(report.find("TMainFrm query 1"), std::string::npos) << report;
+  EXPECT_EQ(report.find("query 0"), std::string::npos) << report;
+  ASSERT_TRUE(a->process->Ended(10000));
+  EXPECT_EQ(a->process->ExitCode(), 0xE5u) << "ended by the session's end, not by itself";
+  EXPECT_EQ(StoredLinesWith(*a, kLastWords), 1);
+  EXPECT_EQ(RecordedTimes(*a, kLastWords), 1);
+}
+
+// Mend: a session's end that another program cancelled (WM_ENDSESSION with FALSE) ends
+// nothing, and one the program outlives ends it by itself; either way a later close, of the
+// chat window or of the program, stores nothing a second time.
+TEST(MainEvents, MendACancelledOrOutlivedSessionsEndStoresEachThingOnce) {
+  for (const char* mode : {"cancel", "stay"}) {
+    SCOPED_TRACE(mode);
+    World w("127.0.0.72");
+    auto a = w.NewSide();
+    HWND chat = OpenCustomerChatWithAMessage(w, *a);
+    ASSERT_NE(chat, nullptr);
+    std::string report = RunTool("SessionEnder.exe", std::to_string(a->Pid()) + " " + mode, 60000);
+    EXPECT_EQ(report.rfind("exit 0\n", 0), 0u) << report;
+    if (std::string(mode) == "cancel") {
+      EXPECT_FALSE(a->process->Ended(500)) << "a cancelled end ended the program";
+      EXPECT_EQ(StoredLinesWith(*a, kLastWords), 0) << "stored before the window closed";
+      PostClick(FindChildByText(chat, "Button", "关闭"));
+      ASSERT_TRUE(WaitFor([&] { return !IsWindow(chat); }));
+      EXPECT_TRUE(WaitFor([&] { return StoredLinesWith(*a, kLastWords) == 1; }));
+      a->Quit();
+    } else {
+      EXPECT_TRUE(a->process->Ended(20000)) << "the program outlived the session's end";
+      EXPECT_EQ(a->process->ExitCode(), 0u);
+    }
+    EXPECT_EQ(StoredLinesWith(*a, kLastWords), 1);
+    EXPECT_EQ(RecordedTimes(*a, kLastWords), 1);
+  }
+}

@@ -80,29 +80,7 @@ constexpr unsigned kEveryPart = 63, kNotifyOnly = 1, kUserRange = 2;
 // Runs Stranger.exe against `pid`, with Wine's window left out unless `classes` says
 // otherwise (see Stranger.cpp); what it printed (the exit code first).
 std::string RunStranger(DWORD pid, unsigned parts = kEveryPart, const std::string& classes = kLeftOut) {
-  testing_support::TempDir dir;
-  std::string outFile = dir.File("stranger.txt");
-  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-  HANDLE out = CreateFileA(outFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr);
-  if (out == INVALID_HANDLE_VALUE) return "<no output file>";
-  STARTUPINFOA si{sizeof si};
-  si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdOutput = si.hStdError = out;
-  PROCESS_INFORMATION pi{};
-  std::string cmd = "\"" + BinFolder() + "Stranger.exe\" " + std::to_string(pid) + " \"" + classes + "\" " +
-                    std::to_string(parts);
-  if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi)) {
-    CloseHandle(out);
-    return "<not started>";
-  }
-  CloseHandle(out);
-  bool ended = WaitFor([&] { return WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; }, 180000);
-  DWORD code = 259;
-  GetExitCodeProcess(pi.hProcess, &code);
-  if (!ended) TerminateProcess(pi.hProcess, 1);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  return "exit " + std::to_string(code) + "\n" + sys::ReadFileBytes(outFile);
+  return RunTool("Stranger.exe", std::to_string(pid) + " \"" + classes + "\" " + std::to_string(parts));
 }
 
 // What Stranger posts to one window with every part: to every window WM_NOTIFY and

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/forms/ActnList.h"
 #include "platform/forms/ExtCtrls.h"
 #include "platform/forms/FormReader.h"
 #include "platform/forms/Memo.h"
@@ -146,6 +147,53 @@ TEST_F(FormsTest, DialogKeysAndKeyPreview) {
   press(edit, VK_F2);
   EXPECT_EQ(previewed, 1);
   EXPECT_EQ(editKeys, 3);
+}
+
+// A key is posted as the keyboard brings it and the class library's loop takes it: an
+// action's shortcut runs the action before the focused control, or the form previewing the
+// keys, sees anything of it; a disabled action leaves the key where it goes.
+TEST_F(FormsTest, AnActionsShortCutRunsItBeforeTheFocusedControlGetsTheKey) {
+  TOwned<TForm> f(new TForm(nullptr));
+  auto* list = new TActionList(f.get());
+  auto* action = new TAction(f.get());
+  action->SetActionList(list);
+  action->SetShortCut(16397);  // Ctrl+Enter as a description writes it
+  auto* memo = new TMemo(f.get());
+  memo->SetParent(f.get());
+  int runs = 0, memoKeys = 0, previewed = 0;
+  action->OnExecute = TNotifyEvent([&](TObject*) { ++runs; });
+  memo->OnKeyDown = TKeyEvent([&](TObject*, WORD& key, TShiftState) { memoKeys += key == VK_RETURN; });
+  f->SetKeyPreview(true);
+  f->OnKeyDown = TKeyEvent([&](TObject*, WORD& key, TShiftState) { previewed += key == VK_RETURN; });
+  f->Show();
+  memo->SetFocus();
+  auto press = [&](bool ctrl) {
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = ctrl ? 0x80 : 0;
+    SetKeyboardState(keys);
+    PostMessageA(memo->Handle(), WM_KEYDOWN, VK_RETURN, 1);
+    PostMessageA(memo->Handle(), WM_KEYUP, VK_RETURN, 0xC0000001);
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 200;) {
+      Application->ProcessMessages();
+      Sleep(10);
+    }
+    keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys);
+  };
+  press(true);
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(memoKeys, 0);
+  EXPECT_EQ(previewed, 0);
+  EXPECT_EQ(memo->Text(), "") << "the shortcut's key made a character";
+  press(false);  // plain Enter is no shortcut
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(memoKeys, 1);
+  action->SetEnabled(false);
+  press(true);
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(memoKeys, 2);
+  EXPECT_EQ(previewed, 2);
 }
 
 TEST_F(FormsTest, ModalLoopEndsWithTheButtonsModalResult) {

@@ -351,6 +351,33 @@ TEST(Dunmere, ClosingTheWindowDuringTheCopyLeavesTheOldDatabaseWhole) {
   EXPECT_EQ(names, (std::vector<std::string>{"localconfig.mdb", "localconfig.mdb-journal"}));
 }
 
+// The session ends during the copy, as the system ends it: every top-level window is asked
+// and told, and the process is ended right after. The database is a whole one (the old one
+// with its journal put back, or the restored one had the copy just finished), never a torn
+// file or one whose journal stays set aside.
+TEST(Dunmere, MendTheSessionsEndDuringTheCopyLeavesAWholeDatabaseAndPutsTheJournalBack) {
+  ToolWorld w;
+  const ToolFolder& f = w.f;
+  MakePersonalDb(f.Backup(), "备份里的短语", 48);
+  const std::string restored = Bytes(f.Backup());
+  std::string journal = f.Db("LocalConfig.mdb-journal");
+  sys::WriteFileBytes(journal, "the old database's journal");
+  Tool& tool = w.Start();
+  ASSERT_NE(tool.window, nullptr);
+  ASSERT_TRUE(tool.ConfirmAndWaitForTheCopy());
+  ASSERT_TRUE(sys::FileExists(journal + ".old")) << "set aside while the copy runs";
+  std::string report = RunTool("SessionEnder.exe", std::to_string(tool.process->Id()) + " end", 60000);
+  EXPECT_EQ(report.rfind("exit 0\n", 0), 0u) << report;
+  ASSERT_TRUE(tool.process->Ended(15000));
+  EXPECT_EQ(tool.process->ExitCode(), 0xE5u) << "ended by the session's end, not by itself";
+  const std::string now = Bytes(f.Db());
+  ASSERT_TRUE(now == w.db || now == restored) << "a torn database of " << now.size() << " bytes";
+  if (now == w.db) {
+    EXPECT_EQ(Bytes(journal), "the old database's journal");
+  }
+  EXPECT_FALSE(sys::FileExists(journal + ".old")) << "the journal was left set aside";
+}
+
 TEST(Dunmere, ACopyThatFailsSaysSoAndTheToolStaysOpen) {
   ToolFolder f;
   MakePersonalDb(f.Backup(), "备份里的短语");
