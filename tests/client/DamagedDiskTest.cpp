@@ -156,7 +156,7 @@ TEST(DamagedDisk, TheFileSystemsAreThere) {
 
 // A full disk when a login makes Client.ini grow: the file stays whole, and the user is told.
 TEST(DamagedDisk, AFullDiskWhenTheIniGrowsLeavesItWholeAndSaysSo) {
-  Program app(Place("KARV_SMALL_DISK") + "\\ini", "127.0.0.71");
+  Program app(Place("KARV_SMALL_DISK") + "\\ini", "127.0.0.81");
   std::string ini = app.File("Client.ini");
   PadIni(ini);
   const std::string before = sys::ReadFileBytes(ini);
@@ -175,7 +175,7 @@ TEST(DamagedDisk, AFullDiskWhenTheIniGrowsLeavesItWholeAndSaysSo) {
 
 // A full disk at the close with a chat open: the conversation that could not be kept is named.
 TEST(DamagedDisk, AFullDiskAtTheCloseWithAChatOpenNamesTheConversation) {
-  Program app(Place("KARV_SMALL_DISK") + "\\chat", "127.0.0.72");
+  Program app(Place("KARV_SMALL_DISK") + "\\chat", "127.0.0.82");
   Process p(app.File("Client.exe"));
   ASSERT_TRUE(Program::LogIn(p, false));
   HWND main = Program::MainWindow(p);
@@ -196,7 +196,7 @@ TEST(DamagedDisk, AFullDiskAtTheCloseWithAChatOpenNamesTheConversation) {
 // A read-only program folder: the login's settings, the conversation and the chat's font
 // cannot be kept; each is named with the cause, and no file changes.
 TEST(DamagedDisk, AReadOnlyProgramFolderChangesNoFileAndSaysWhatWasNotKept) {
-  Program app(Place("KARV_WRITABLE_FOLDER") + "\\app", "127.0.0.73");
+  Program app(Place("KARV_WRITABLE_FOLDER") + "\\app", "127.0.0.83");
   std::string ro = Place("KARV_READONLY_VIEW") + "\\app";
   const std::string ini = sys::ReadFileBytes(app.File("Client.ini"));
   const std::string personal = sys::ReadFileBytes(app.File("DataConfig\\LocalConfig.mdb"));
