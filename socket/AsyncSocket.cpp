@@ -106,10 +106,12 @@ void TCustomAsyncSocket::DeallocateSocketWindow() {
 
 LRESULT TCustomAsyncSocket::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   try {
+    if (msg >= WM_ASYNCSELECT_FIRST && msg <= WM_ASYNCSELECT_LAST) {
+      // Another number is an earlier handle's, whatever value the handle has.
+      if (msg == notifyMsg_) HandleAsyncSelect(wParam, lParam);
+      return 0;
+    }
     switch (msg) {
-      case WM_ASYNCSELECT:
-        HandleAsyncSelect(wParam, lParam);
-        return 0;
       case WM_ASYNCGETHOSTBYNAME:
       case WM_ASYNCGETHOSTBYADDR:
         HandleDnsReply(msg, wParam, lParam);
@@ -137,6 +139,11 @@ LRESULT TCustomAsyncSocket::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   return DefWindowProcA(window_, msg, wParam, lParam);
+}
+
+void TCustomAsyncSocket::NewSession() {
+  ++session_;
+  notifyMsg_ = WM_ASYNCSELECT_FIRST + session_ % kAsyncSelectNumbers;
 }
 
 TCustomAsyncSocket::TFrame::~TFrame() {
@@ -300,7 +307,7 @@ void TCustomAsyncSocket::Pause() {
 void TCustomAsyncSocket::Resume() {
   if (hSocket_ == INVALID_SOCKET) return;
   paused_ = false;
-  wsapi::WSAAsyncSelect(hSocket_, window_, WM_ASYNCSELECT, selectEvents_);
+  wsapi::WSAAsyncSelect(hSocket_, window_, notifyMsg_, selectEvents_);
 }
 
 void TCustomAsyncSocket::ProcessMessages() {

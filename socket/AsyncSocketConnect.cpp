@@ -84,7 +84,8 @@ void TCustomAsyncSocket::Connect() {
   DiscardSendQueue();
   hSocket_ = wsapi::socket(AF_INET, type_, proto_);
   if (hSocket_ == INVALID_SOCKET) return SocketError("Connect (socket)");
-  uint32_t serial = ++session_;
+  NewSession();
+  uint32_t serial = session_;
   // A step that fails after this leaves no half-open handle behind: the socket is closed
   // again, so its settings can be changed for the next attempt.
   SOCKET made = hSocket_;
@@ -141,7 +142,7 @@ bool TCustomAsyncSocket::StartSession() {
   }
 
   selectEvents_ = kConnectEvents;
-  if (wsapi::WSAAsyncSelect(hSocket_, window_, WM_ASYNCSELECT, selectEvents_) != 0)
+  if (wsapi::WSAAsyncSelect(hSocket_, window_, notifyMsg_, selectEvents_) != 0)
     return FailStep("WSAAsyncSelect");
 
   if (type_ == SOCK_STREAM) {

@@ -10,7 +10,7 @@ void TCustomAsyncSocket::DropNotifications() {
   MSG m;
   // Bounded: another program may keep posting the number to the window.
   for (int i = 0; i < 10000; ++i)
-    if (!PeekMessageA(&m, window_, WM_ASYNCSELECT, WM_ASYNCSELECT, PM_REMOVE | PM_NOYIELD | PM_QS_POSTMESSAGE)) break;
+    if (!PeekMessageA(&m, window_, notifyMsg_, notifyMsg_, PM_REMOVE | PM_NOYIELD | PM_QS_POSTMESSAGE)) break;
 }
 
 void TCustomAsyncSocket::HandleAsyncSelect(WPARAM wParam, LPARAM lParam) {

@@ -143,7 +143,7 @@ int32_t TCustomAsyncSocket::Send(const void* data, int32_t len) {
   }
   TryToSend();
   if (allSent_ && hSocket_ != INVALID_SOCKET)
-    PostMessageA(window_, WM_ASYNCSELECT, (WPARAM)hSocket_, WSAMAKESELECTREPLY(FD_WRITE, 0));
+    PostMessageA(window_, notifyMsg_, (WPARAM)hSocket_, WSAMAKESELECTREPLY(FD_WRITE, 0));
   return result;
 }
 
@@ -158,7 +158,7 @@ int TCustomAsyncSocket::SendTo(const sockaddr_in& dest, int destLen, const void*
   if (n > 0) {
     FireSendData(n);
     if (type_ == SOCK_DGRAM && queue_.empty())
-      PostMessageA(window_, WM_ASYNCSELECT, (WPARAM)hSocket_, WSAMAKESELECTREPLY(FD_WRITE, 0));
+      PostMessageA(window_, notifyMsg_, (WPARAM)hSocket_, WSAMAKESELECTREPLY(FD_WRITE, 0));
   } else if (n < 0) {
     lastError_ = wsapi::WSAGetLastError();
   }

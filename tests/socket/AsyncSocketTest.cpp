@@ -705,7 +705,7 @@ TEST(AsyncSocket, MendForgedConnectNotificationsWhileConnectingAreIgnored) {
     client.Connect();
     PumpFor(300);
     ASSERT_EQ(client.State(), wsConnecting) << "the connect was not held";
-    PostMessageA(client.Handle(), WM_ASYNCSELECT, WPARAM(client.HSocket()), c.notification);
+    PostMessageA(client.Handle(), client.NotifyMessage(), WPARAM(client.HSocket()), c.notification);
     PumpFor(100);
     EXPECT_EQ(client.State(), wsConnecting);
     EXPECT_TRUE(log.events.empty()) << log.events.front();
@@ -746,7 +746,7 @@ TEST(AsyncSocket, MendForgedExceptionAndCloseMessagesLeaveTheConnectionUp) {
   ASSERT_TRUE(PumpUntil([&] { return client.State() == wsConnected; }));
 
   for (LPARAM junk : {LPARAM(0), LPARAM(1), LPARAM(0x1234)}) PostMessageA(client.Handle(), WM_TRIGGER_EXCEPTION, 0, junk);
-  SendMessageA(client.Handle(), WM_ASYNCSELECT, (WPARAM)client.HSocket(), MAKELPARAM(FD_CLOSE, 0));
+  SendMessageA(client.Handle(), client.NotifyMessage(), (WPARAM)client.HSocket(), MAKELPARAM(FD_CLOSE, 0));
   PumpFor(200);
   EXPECT_TRUE(bg.empty()) << bg.front();
   EXPECT_EQ(client.State(), wsConnected);
