@@ -250,7 +250,8 @@ class TCustomAsyncSocket : public TComponent {
   void SocketError(const char* callName);
   void ChangeState(TSocketState newState);
   bool PeerEnded() const;
-  // Whether a connect under way has ended; errCode becomes its outcome.
+  // Whether a connect under way has ended; errCode, the notification's code, becomes its
+  // outcome.
   bool ConnectSettled(uint16_t& errCode) const;
   void ReceiveLoop(TAsyncSocketOptions options, uint16_t errCode);
   bool SetLingerOption();

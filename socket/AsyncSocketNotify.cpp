@@ -89,8 +89,11 @@ void TCustomAsyncSocket::HandleFdClose(uint16_t errCode) {
 }
 
 // Another program can post a connect or read notification with the socket's handle while the
-// connect is under way, so only WinSock's own answer counts: writable is connected, an
-// exception is the failure in SO_ERROR. False while it is still under way.
+// connect is under way, so WinSock's own state decides whether it has ended: writable is
+// connected, an exception is a failure. A failure's code is the one WinSock gave with its
+// notification; SO_ERROR can only stand in for it, since reading the failure may have cleared
+// it. Without either the notification was not WinSock's, and WinSock's own is still to come.
+// A select that fails ends the attempt: the handle cannot complete a connect any more.
 bool TCustomAsyncSocket::ConnectSettled(uint16_t& errCode) const {
   fd_set writable, failed;
   FD_ZERO(&writable);
@@ -98,14 +101,22 @@ bool TCustomAsyncSocket::ConnectSettled(uint16_t& errCode) const {
   FD_SET(hSocket_, &writable);
   FD_SET(hSocket_, &failed);
   const timeval now{};
-  if (wsapi::select(0, nullptr, &writable, &failed, &now) <= 0) return false;
-  if (failed.fd_count > 0) {  // select leaves in a set only the sockets it reports
-    int code = 0, len = sizeof code;
-    wsapi::getsockopt(hSocket_, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&code), &len);
-    errCode = uint16_t(code != 0 ? code : WSAECONNREFUSED);
+  int ready = wsapi::select(0, nullptr, &writable, &failed, &now);
+  if (ready == SOCKET_ERROR) {
+    int code = wsapi::WSAGetLastError();
+    if (errCode == 0) errCode = uint16_t(code != 0 ? code : WSAENOTSOCK);
     return true;
   }
-  errCode = 0;
+  if (ready == 0) return false;
+  if (failed.fd_count == 0) {  // select leaves in a set only the sockets it reports
+    errCode = 0;
+    return true;
+  }
+  if (errCode != 0) return true;
+  int code = 0, len = sizeof code;
+  if (wsapi::getsockopt(hSocket_, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&code), &len) != 0 || code == 0)
+    return false;
+  errCode = uint16_t(code);
   return true;
 }
 
