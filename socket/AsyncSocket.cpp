@@ -264,11 +264,8 @@ void TCustomAsyncSocket::SocketError(const char* callName) {
     bool report = state_ != wsClosed && !closeReported_;
     ChangeState(wsClosed);
     closeReported_ = false;  // the next session reports its own end
-    if (report) {
-      FireSessionClosed((uint16_t)code);
-      // A handler that connected again owns the socket now; this error was the old session's.
-      if (hSocket_ != INVALID_SOCKET) return;
-    }
+    // A handler that connected again owns the socket now; this error was the old session's.
+    if (report && !SessionSurvives([&] { FireSessionClosed((uint16_t)code); })) return;
   }
   lastError_ = code;
   ReportError(text);

@@ -282,6 +282,16 @@ class TCustomAsyncSocket : public TComponent {
   // WinSock hands out a closed handle's value again, so a handler that closed and connected
   // again may hold a new session under the same value.
   bool SameSession(SOCKET s, uint32_t serial) const { return hSocket_ == s && session_ == serial; }
+  // Runs `fire`, which fires events, and says whether the session is still the one it ran in.
+  // Every step that goes on after firing an event asks this first: a handler may have closed
+  // the session, or closed it and connected again.
+  template <class Fire>
+  bool SessionSurvives(Fire&& fire) {
+    SOCKET s = hSocket_;
+    uint32_t serial = session_;
+    fire();
+    return SameSession(s, serial);
+  }
   // Counts a handle made or adopted, and gives its notifications their own number.
   void NewSession();
 

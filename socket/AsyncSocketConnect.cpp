@@ -220,14 +220,12 @@ void TCustomAsyncSocket::CloseSocket(bool shut, uint16_t errCode) {
     }
   }
   SOCKET s = hSocket_;
-  uint32_t serial = session_;
   for (;;) {
     if (wsapi::closesocket(s) == 0) break;
     int e = wsapi::WSAGetLastError();
     if (e == WSAEWOULDBLOCK) {
-      ProcessMessages();
       // A handler run meanwhile closed this session itself, and may have started the next.
-      if (!SameSession(s, serial)) return;
+      if (!SessionSurvives([&] { ProcessMessages(); })) return;
       continue;
     }
     hSocket_ = INVALID_SOCKET;
@@ -244,9 +242,8 @@ void TCustomAsyncSocket::CloseSocket(bool shut, uint16_t errCode) {
   ChangeState(wsClosed);
   if (!destroying_ && !closeReported_) {
     closeReported_ = true;
-    FireSessionClosed(errCode);
     // A handler that connected again owns the socket now: its handle, state and settings stay.
-    if (hSocket_ != INVALID_SOCKET) return;
+    if (!SessionSurvives([&] { FireSessionClosed(errCode); })) return;
   }
   ResetToDefaults();
 }

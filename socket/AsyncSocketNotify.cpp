@@ -18,7 +18,6 @@ void TCustomAsyncSocket::HandleAsyncSelect(WPARAM wParam, LPARAM lParam) {
   if (s == INVALID_SOCKET || s != hSocket_ || paused_) return;
   int events = WSAGETSELECTEVENT(lParam);
   uint16_t err = WSAGETSELECTERROR(lParam);
-  uint32_t serial = session_;
   struct Step {
     int bit;
     void (TCustomAsyncSocket::*handler)(uint16_t);
@@ -29,10 +28,10 @@ void TCustomAsyncSocket::HandleAsyncSelect(WPARAM wParam, LPARAM lParam) {
                                 {FD_ACCEPT, &TCustomAsyncSocket::HandleFdAccept},
                                 {FD_CLOSE, &TCustomAsyncSocket::HandleFdClose}};
   for (const Step& step : kSteps) {
-    // A step that closed or replaced the socket ends the dispatch of this notification.
-    if (!(events & step.bit) || !SameSession(s, serial)) continue;
+    if (!(events & step.bit)) continue;
     handledEvent_ = step.bit;
-    (this->*step.handler)(err);
+    // A step that closed or replaced the socket ends the dispatch of this notification.
+    if (!SessionSurvives([&] { (this->*step.handler)(err); })) break;
   }
   handledEvent_ = 0;
 }
@@ -42,11 +41,11 @@ void TCustomAsyncSocket::HandleAsyncSelect(WPARAM wParam, LPARAM lParam) {
 void TCustomAsyncSocket::HandleFdConnect(uint16_t errCode) {
   if (state_ == wsConnected) return;
   if (state_ == wsConnecting && !ConnectSettled(errCode)) return;
-  SOCKET s = hSocket_;
-  uint32_t serial = session_;
-  ChangeState(wsConnected);
-  FireConnected(errCode);
-  if (errCode != 0 && state_ != wsClosed && SameSession(s, serial)) Close();
+  bool kept = SessionSurvives([&] {
+    ChangeState(wsConnected);
+    FireConnected(errCode);
+  });
+  if (kept && errCode != 0 && state_ != wsClosed) Close();
 }
 
 void TCustomAsyncSocket::HandleFdRead(uint16_t errCode) {
@@ -54,12 +53,12 @@ void TCustomAsyncSocket::HandleFdRead(uint16_t errCode) {
     uint16_t outcome = 0;
     if (state_ == wsConnecting && !ConnectSettled(outcome)) return;
     if (outcome != 0) return HandleFdConnect(outcome);
-    SOCKET s = hSocket_;
-    uint32_t serial = session_;
-    ChangeState(wsConnected);
-    FireConnected(errCode);
     // A connect handler that closed or connected again: these bytes were not its new session's.
-    if (!SameSession(s, serial)) return;
+    bool kept = SessionSurvives([&] {
+      ChangeState(wsConnected);
+      FireConnected(errCode);
+    });
+    if (!kept) return;
   }
   ReceiveLoop(options_, errCode);
 }
@@ -73,19 +72,17 @@ void TCustomAsyncSocket::HandleFdAccept(uint16_t errCode) { FireSessionAvailable
 
 void TCustomAsyncSocket::HandleFdClose(uint16_t errCode) {
   if (state_ == wsConnecting) return;
-  SOCKET s = hSocket_;
-  uint32_t serial = session_;
   TAsyncSocketOptions all = options_;
   all.Exclude(asoNoReceiveLoop);
-  ReceiveLoop(all, 0);
-  if (!SameSession(s, serial)) return;  // a handler closed it; that close reported the end
+  // A handler that closed it: that close reported the end.
+  if (!SessionSurvives([&] { ReceiveLoop(all, 0); })) return;
   if (!PeerEnded()) return;  // a notification posted by another program, not by WinSock
   if (!closeReported_) {
     closeReported_ = true;
-    FireSessionClosed(errCode);
+    // A handler may already have closed this session and started the next one.
+    if (!SessionSurvives([&] { FireSessionClosed(errCode); })) return;
   }
-  // A handler may already have closed this session and started the next one.
-  if (state_ != wsClosed && SameSession(s, serial)) Close();
+  if (state_ != wsClosed) Close();
 }
 
 // Another program can post a connect or read notification with the socket's handle while the
@@ -130,13 +127,13 @@ bool TCustomAsyncSocket::PeerEnded() const {
 }
 
 void TCustomAsyncSocket::ReceiveLoop(TAsyncSocketOptions options, uint16_t errCode) {
-  SOCKET s = hSocket_;
-  uint32_t serial = session_;
   for (;;) {
     try {
       lastError_ = 0;
       readBufferFull_ = true;
-      if (!FireDataAvailable(errCode)) {
+      bool handled = false;
+      bool kept = SessionSurvives([&] { handled = FireDataAvailable(errCode); });
+      if (!handled) {
         char scratch[1024];
         if (Receive(scratch, sizeof scratch) < 0 && lastError_ == WSAEWOULDBLOCK) {
           lastError_ = 0;
@@ -151,7 +148,7 @@ void TCustomAsyncSocket::ReceiveLoop(TAsyncSocketOptions options, uint16_t errCo
       // A read that got less than it asked for emptied the socket (saving the count query);
       // new bytes come with a new notification. A handler that closed, or connected again,
       // ends the loop: a new session's bytes come with its own notifications.
-      if (!SameSession(s, serial) || !readBufferFull_) break;
+      if (!kept || !readBufferFull_) break;
       u_long waiting = 0;
       if (wsapi::ioctlsocket(hSocket_, FIONREAD, &waiting) == SOCKET_ERROR) {
         lastError_ = wsapi::WSAGetLastError();
@@ -221,12 +218,10 @@ int TCustomAsyncSocket::ReceiveFrom(void* buffer, int size, sockaddr_in& from, i
 void TCustomAsyncSocket::DrainUntilClosed() {
   TFrame frame(*this);
   while (hSocket_ != INVALID_SOCKET && state_ != wsClosed) {
-    ProcessMessages();
-    if (hSocket_ == INVALID_SOCKET) break;
+    if (!SessionSurvives([&] { ProcessMessages(); })) break;
     u_long waiting = 0;
     if (wsapi::ioctlsocket(hSocket_, FIONREAD, &waiting) == SOCKET_ERROR) break;
-    if (waiting > 0) FireDataAvailable(0);
-    if (hSocket_ == INVALID_SOCKET) break;
+    if (waiting > 0 && !SessionSurvives([&] { FireDataAvailable(0); })) break;
     char none;
     if (wsapi::recv(hSocket_, &none, 0, 0) == SOCKET_ERROR && wsapi::WSAGetLastError() != WSAEWOULDBLOCK) break;
     ProcessMessages();

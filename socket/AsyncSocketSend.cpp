@@ -100,8 +100,7 @@ void TCustomAsyncSocket::TryToSend() {
     RemoveSent(sent);
     // Only now: a handler that sends queues behind what is left, not in front of it, and
     // does not send again what was just taken.
-    FireSendData(sent);
-    if (hSocket_ == INVALID_SOCKET) return;
+    if (!SessionSurvives([&] { FireSendData(sent); })) return;
     // A short send does not re-arm the write notification (only a send that would block
     // does), so go on until WinSock says it would block.
   }
@@ -138,8 +137,7 @@ int32_t TCustomAsyncSocket::Send(const void* data, int32_t len) {
     }
     QueueSendData(static_cast<const uint8_t*>(data) + direct, len - direct);
     // After the rest is queued, so that bytes a handler sends go out behind it.
-    FireSendData(direct);
-    if (hSocket_ == INVALID_SOCKET) return result;
+    if (!SessionSurvives([&] { FireSendData(direct); })) return result;
   }
   TryToSend();
   if (allSent_ && hSocket_ != INVALID_SOCKET)
