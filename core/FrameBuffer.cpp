@@ -12,13 +12,6 @@
 #include "core/WireFormat.h"
 
 namespace {
-// Counts a sink call under way for as long as it runs, also when it throws.
-struct DepthGuard {
-  int& depth;
-  explicit DepthGuard(int& d) : depth(d) { ++depth; }
-  ~DepthGuard() { --depth; }
-};
-
 // The first start byte in [p, end), or end.
 const uint8_t* StartIn(const uint8_t* p, const uint8_t* end) {
   const void* s = p < end ? std::memchr(p, kFrameStart, size_t(end - p)) : nullptr;
@@ -30,17 +23,16 @@ size_t FrameSize(const uint8_t* p, size_t held) { return held < kFrameHeader ? 0
 }  // namespace
 
 void TFrameBuffer::Reserve(size_t n) {
+  Area& area = *area_;
   size_t held = tail_ - head_;
-  if (buf_.size() - tail_ >= n) return;
-  if (depth_ == 0 && buf_.size() - held >= n) {
-    std::memmove(buf_.data(), buf_.data() + head_, held);
+  if (area.size() - tail_ >= n) return;
+  if (!Pinned() && area.size() - held >= n) {
+    std::memmove(area.data(), area.data() + head_, held);
   } else {
-    // While a sink reads a frame in place, the old area must neither move nor go away.
-    std::vector<uint8_t> bigger(std::max(buf_.size() * 2, held + n + 1000));
-    if (held) std::memcpy(bigger.data(), buf_.data() + head_, held);  // an empty buffer has no data()
-    if (depth_ > 0)
-      retired_.push_back(std::move(buf_));
-    buf_ = std::move(bigger);
+    // A pinned area stays as it is for the sink reading from it, and goes when that returns.
+    auto bigger = std::make_shared<Area>(std::max(Pinned() ? 0 : area.size() * 2, held + n + 1000));
+    if (held) std::memcpy(bigger->data(), area.data() + head_, held);  // an empty buffer has no data()
+    area_ = std::move(bigger);
   }
   head_ = 0;
   tail_ = held;
@@ -48,7 +40,7 @@ void TFrameBuffer::Reserve(size_t n) {
 
 void TFrameBuffer::Keep(const uint8_t* p, size_t n) {
   Reserve(n);
-  std::memcpy(buf_.data() + tail_, p, n);
+  std::memcpy(area_->data() + tail_, p, n);
   tail_ += n;
 }
 
@@ -79,20 +71,14 @@ void TFrameBuffer::Append(const void* data, size_t n) {
     throw;
   }
   KeepRead();  // the start of a frame that the next read completes
-  if (depth_ == 0) {
-    retired_.clear();
-    if (head_ == tail_) head_ = tail_ = 0;
-  }
+  if (head_ == tail_ && !Pinned()) head_ = tail_ = 0;
 }
 
 void TFrameBuffer::Clear() {
   read_ = readEnd_ = nullptr;
-  // During a sink call the area before tail_ may still be read, so it is not reused.
+  // A sink may still read a frame from the area before tail_, so that part is not reused.
   head_ = tail_;
-  if (depth_ == 0) {
-    head_ = tail_ = 0;
-    retired_.clear();
-  }
+  if (!Pinned()) head_ = tail_ = 0;
 }
 
 bool TFrameBuffer::Oversized(const uint8_t* p) {
@@ -108,7 +94,7 @@ void TFrameBuffer::Cut() {
   for (;;) {
     if (head_ < tail_) {
       // Held bytes first: they precede the read in the stream.
-      const uint8_t* p = buf_.data() + head_;
+      const uint8_t* p = area_->data() + head_;
       size_t held = tail_ - head_;
       if (*p != kFrameStart) {
         head_ += size_t(StartIn(p, p + held) - p);
@@ -129,11 +115,11 @@ void TFrameBuffer::Cut() {
         continue;
       }
       head_ += want;
-      DepthGuard guard(depth_);
+      const std::shared_ptr<Area> pin = area_;
       sink_.OnFrame(p, want);
       continue;
     }
-    if (depth_ == 0) head_ = tail_ = 0;
+    if (!Pinned()) head_ = tail_ = 0;
     // Nothing held: frames whole inside the read go to the sink from where they lie.
     const uint8_t* p = read_ = StartIn(read_, readEnd_);
     size_t left = size_t(readEnd_ - p);
@@ -142,7 +128,6 @@ void TFrameBuffer::Cut() {
     size_t size = FrameSize(p, left);
     if (left < size) return;
     read_ += size;
-    DepthGuard guard(depth_);
     sink_.OnFrame(p, size);
   }
 }

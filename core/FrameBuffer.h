@@ -3,15 +3,17 @@
 // number, 32-bit little-endian body length, body) is handed to the sink once, in arrival
 // order. A frame that arrives whole in one read is handed over where it lies in the caller's
 // bytes; only a frame that spans reads is gathered here, each byte copied once. A frame
-// leaves the buffer before the sink sees it and its bytes stay where they are until the
-// outermost call returns, so a sink that pumps messages and is entered again by the next read
-// can neither see a frame twice nor lose the bytes it is reading.
+// leaves the buffer before the sink sees it, and the area a sink reads a gathered frame from
+// is neither moved nor freed until that sink returns, so a sink that pumps messages and is
+// entered again by the next read can neither see a frame twice nor lose the bytes it is
+// reading; reads gathered meanwhile go to an area of their own, compacted as usual.
 // Contract: the sink is the caller's and must outlive the buffer; frame pointers are valid
 // only during OnFrame; the bytes given to Append are read only during the call. One thread,
 // the one that appends.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 inline constexpr uint8_t kFrameStart = 0x64;
@@ -41,8 +43,10 @@ class TFrameBuffer {
 
   // The bytes kept for frames not yet complete (during a sink call the part of the read being
   // cut that has not been reached yet is not among them).
-  const uint8_t* Data() const { return buf_.data() + head_; }
+  const uint8_t* Data() const { return area_->data() + head_; }
   size_t Held() const { return tail_ - head_; }
+  // Size of the area the held bytes are kept in.
+  size_t Capacity() const { return area_->size(); }
 
  private:
   void Reserve(size_t n);
@@ -54,13 +58,16 @@ class TFrameBuffer {
   bool Oversized(const uint8_t* p);
   void Cut();
 
+  using Area = std::vector<uint8_t>;
+  // Whether a sink call under way reads a frame from the present area: the area must then
+  // neither move its bytes nor go away.
+  bool Pinned() const { return area_.use_count() > 1; }
+
   IFrameSink& sink_;
-  std::vector<uint8_t> buf_;
+  // Shared with each sink call that reads a frame from it, for the length of the call.
+  std::shared_ptr<Area> area_ = std::make_shared<Area>();
   size_t head_ = 0, tail_ = 0;
   // The part of the caller's read not cut yet; empty outside Append.
   const uint8_t* read_ = nullptr;
   const uint8_t* readEnd_ = nullptr;
-  int depth_ = 0;  // sink calls under way
-  // Areas replaced while a sink call was reading from them; freed when the outermost returns.
-  std::vector<std::vector<uint8_t>> retired_;
 };

@@ -52,7 +52,13 @@ class TAsyncSocketOptions {
 };
 
 // Messages of the hidden window.
-constexpr UINT WM_ASYNCSELECT = WM_USER + 1;          // wParam socket, lParam event | error << 16
+// WinSock's notifications (wParam socket, lParam event | error << 16) come with one number of
+// this range, the next one for each handle the socket makes or adopts: WinSock gives a closed
+// handle's value out again, and a notification it posted for the old handle after the close
+// must not pass for the new one's.
+constexpr UINT WM_ASYNCSELECT_FIRST = WM_USER + 0x100;
+constexpr UINT kAsyncSelectNumbers = 16;
+constexpr UINT WM_ASYNCSELECT_LAST = WM_ASYNCSELECT_FIRST + kAsyncSelectNumbers - 1;
 constexpr UINT WM_ASYNCGETHOSTBYNAME = WM_USER + 2;   // wParam look-up handle, error in high word
 constexpr UINT WM_ASYNCGETHOSTBYADDR = WM_USER + 3;
 constexpr UINT WM_CLOSE_DELAYED = WM_USER + 4;
@@ -104,6 +110,8 @@ class TCustomAsyncSocket : public TComponent {
   // The socket handle (INVALID_SOCKET when none) and the hidden window.
   SOCKET HSocket() const { return hSocket_; }
   HWND Handle() const { return window_; }
+  // The number the present handle's notifications come with.
+  UINT NotifyMessage() const { return notifyMsg_; }
 
   bool MultiThreaded() const { return multiThreaded_; }
   void SetMultiThreaded(bool v) { multiThreaded_ = v; }
@@ -242,7 +250,8 @@ class TCustomAsyncSocket : public TComponent {
   void SocketError(const char* callName);
   void ChangeState(TSocketState newState);
   bool PeerEnded() const;
-  // Whether a connect under way has ended; errCode becomes its outcome.
+  // Whether a connect under way has ended; errCode, the notification's code, becomes its
+  // outcome.
   bool ConnectSettled(uint16_t& errCode) const;
   void ReceiveLoop(TAsyncSocketOptions options, uint16_t errCode);
   bool SetLingerOption();
@@ -273,6 +282,18 @@ class TCustomAsyncSocket : public TComponent {
   // WinSock hands out a closed handle's value again, so a handler that closed and connected
   // again may hold a new session under the same value.
   bool SameSession(SOCKET s, uint32_t serial) const { return hSocket_ == s && session_ == serial; }
+  // Runs `fire`, which fires events, and says whether the session is still the one it ran in.
+  // Every step that goes on after firing an event asks this first: a handler may have closed
+  // the session, or closed it and connected again.
+  template <class Fire>
+  bool SessionSurvives(Fire&& fire) {
+    SOCKET s = hSocket_;
+    uint32_t serial = session_;
+    fire();
+    return SameSession(s, serial);
+  }
+  // Counts a handle made or adopted, and gives its notifications their own number.
+  void NewSession();
 
   // Shared with the SOCKS layer, which points the socket address at its proxy.
   sockaddr_in sin_{};
@@ -292,11 +313,11 @@ class TCustomAsyncSocket : public TComponent {
   int32_t timeout_ = 0;  // milliseconds a synchronous wait may take; 0 = no limit
   uint32_t timeStop_ = 0;
   uint32_t session_ = 0;  // counts the handles the socket made or adopted
+  UINT notifyMsg_ = WM_ASYNCSELECT_FIRST;
 
  private:
   void HandleAsyncSelect(WPARAM wParam, LPARAM lParam);
-  // Called once a handle is closed: WinSock gives its value out again, and notifications it
-  // posted before the close must not reach the next session as that session's own.
+  // Called once a handle is closed: drops the notifications WinSock posted for it before.
   void DropNotifications();
   // Connect's steps after the handle exists; false when one failed (and was reported).
   bool StartSession();

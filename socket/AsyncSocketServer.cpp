@@ -45,7 +45,7 @@ void TCustomAsyncSocket::Listen() {
 
   hSocket_ = wsapi::socket(AF_INET, type_, proto_);
   if (hSocket_ == INVALID_SOCKET) return SocketError("socket");
-  ++session_;
+  NewSession();
   auto failAndClose = [this](const char* call) {
     SOCKET s = hSocket_;
     int e = wsapi::WSAGetLastError();
@@ -92,7 +92,7 @@ void TCustomAsyncSocket::Listen() {
   }
   if (hSocket_ == INVALID_SOCKET) return;  // a handler closed it
   selectEvents_ = kListenEvents;
-  if (wsapi::WSAAsyncSelect(hSocket_, window_, WM_ASYNCSELECT, selectEvents_) != 0) SocketError("WSAASyncSelect");
+  if (wsapi::WSAAsyncSelect(hSocket_, window_, notifyMsg_, selectEvents_) != 0) SocketError("WSAASyncSelect");
 }
 
 SOCKET TCustomAsyncSocket::Accept() {
@@ -118,10 +118,10 @@ void TCustomAsyncSocket::Dup(SOCKET handle) {
     ChangeState(wsClosed);
   }
   hSocket_ = handle;
-  ++session_;
+  NewSession();
   if (!SetLingerOption()) return;
   selectEvents_ = kDupEvents;
-  if (wsapi::WSAAsyncSelect(hSocket_, window_, WM_ASYNCSELECT, selectEvents_) != 0) return SocketError("WSAAsyncSelect");
+  if (wsapi::WSAAsyncSelect(hSocket_, window_, notifyMsg_, selectEvents_) != 0) return SocketError("WSAAsyncSelect");
   MarkDupConnected();
 }
 

@@ -65,10 +65,7 @@ void TCustomSocksSocket::FireSocksConnected(uint16_t e) { Raise(OnSocksConnected
 void TCustomSocksSocket::FireSocksError(int32_t e, const std::string& m) { Raise(OnSocksError, e, m); }
 
 bool TCustomSocksSocket::FireAuthState(TSocksAuthState state) {
-  SOCKET s = hSocket_;
-  uint32_t serial = session_;
-  Raise(OnSocksAuthState, state);
-  return SameSession(s, serial);
+  return SessionSurvives([&] { Raise(OnSocksAuthState, state); });
 }
 
 namespace {
@@ -80,11 +77,8 @@ void PutPort(std::string& out, u_short port) {
 
 void TCustomSocksSocket::FireConnected(uint16_t errCode) {
   if (socksState_ != kSocksMethods) return TCustomAsyncSocket::FireConnected(errCode);
-  SOCKET s = hSocket_;
-  uint32_t serial = session_;
-  FireSocksConnected(errCode);
   // A handler that closed or connected again: the negotiation was the old session's.
-  if (!SameSession(s, serial)) return;
+  if (!SessionSurvives([&] { FireSocksConnected(errCode); })) return;
   if (errCode != 0) return TCustomAsyncSocket::FireConnected(errCode);
   if (socksLevel_[0] == '4') return SendConnectRequest();
   authMethod_ = socksAuthentication_ == socksAuthenticateUsercode ? 2 : 0;
@@ -138,14 +132,11 @@ void TCustomSocksSocket::SendAuthRequest() {
 }
 
 void TCustomSocksSocket::SocksFail(int32_t code, const std::string& msg) {
-  SOCKET s = hSocket_;
-  uint32_t serial = session_;
-  FireSocksError(code, msg);
-  if (!SameSession(s, serial)) return;  // the handler's new session has a state of its own
+  // The handler's new session has a state of its own.
+  if (!SessionSurvives([&] { FireSocksError(code, msg); })) return;
   socksState_ = kSocksData;
-  FireSessionConnected((uint16_t)code);
   // A handler that gave up on the proxy and connected again owns the socket now.
-  if (SameSession(s, serial)) CloseSocket(true, (uint16_t)code);
+  if (SessionSurvives([&] { FireSessionConnected((uint16_t)code); })) CloseSocket(true, (uint16_t)code);
 }
 
 void TCustomSocksSocket::Succeed(int replyLen) {
@@ -153,11 +144,8 @@ void TCustomSocksSocket::Succeed(int replyLen) {
   heldCount_ = rcvCount_ - replyLen;
   rcvCount_ = 0;
   socksState_ = kSocksData;
-  SOCKET s = hSocket_;
-  uint32_t serial = session_;
-  FireSessionConnected(0);
   // A handler that closed, or connected again, has no bytes of this session to read.
-  if (SameSession(s, serial)) FireDataAvailable(0);
+  if (SessionSurvives([&] { FireSessionConnected(0); })) FireDataAvailable(0);
 }
 
 bool TCustomSocksSocket::FireDataAvailable(uint16_t errCode) {

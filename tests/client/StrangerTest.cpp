@@ -85,10 +85,11 @@ std::string RunStranger(DWORD pid, unsigned parts = kEveryPart, const std::strin
 
 // What Stranger posts to one window with every part: to every window WM_NOTIFY and
 // 0xB000-0xBFFF; to a top-level or message-only one also WM_USER-WM_USER+0xFF,
-// 0x8000-0xAFFF, FD_CLOSE for the 256 likely socket handles, and the program's own numbers
+// 0x8000-0xAFFF, FD_CLOSE for the 256 likely socket handles with each of the 16 socket
+// notification numbers, and the program's own numbers
 // outside those ranges: 0x800, 10000, 10001 and 0x3401-0x3515.
 constexpr long kPostedToChild = 1 + 0x1000;
-constexpr long kPostedToTop = kPostedToChild + 0x100 + 0x3000 + 256 + 1 + 2 + 0x115;
+constexpr long kPostedToTop = kPostedToChild + 0x100 + 0x3000 + 16 * 256 + 1 + 2 + 0x115;
 
 // Stranger's lines "<top|child> <handle> <class> <posted>", as class -> "kind count" for each
 // window of it.

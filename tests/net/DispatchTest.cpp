@@ -35,7 +35,10 @@ TEST_F(Dispatch, UnknownNumbersAreLoggedInUpperCaseHexAndDiscarded) {
   EXPECT_EQ(log_.frames.size(), 1u);  // only the marker
 }
 
-TEST_F(Dispatch, AnUnknownFrameInPiecesIsLoggedOnce) {
+// Mend: a frame of an unknown number that arrives in pieces was logged once more for each
+// piece, because every piece from the sixth byte on dispatched the unfinished frame; it is
+// now dispatched once, whole, and logged once.
+TEST_F(Dispatch, MendAnUnknownFrameInPiecesIsLoggedOnce) {
   std::string f = Frame(13, std::string(40, 'z'));
   server_.SendTo(conn_, f.substr(0, 8));
   testing_support::PumpFor(20);

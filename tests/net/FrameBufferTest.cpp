@@ -3,6 +3,7 @@
 // again while it reads a frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -225,4 +226,36 @@ TEST(FrameBuffer, MendAGatheredFrameOutlivesTheAreaGrowingUnderItsHandler) {
   Feed(buf, big.substr(100));
   // RecordingSink compared the outer frame's bytes after the nested read, from the old area.
   EXPECT_EQ(sink.frames, (std::vector<std::string>{outer, big}));
+}
+
+// Mend: while a handler sat in a modal loop inside a dispatch, the area was never compacted
+// nor reused, so each frame split over reads in that time was kept behind the ones before it
+// and the area grew without bound. The frame under dispatch has left the buffer before its
+// handler runs; only an area that a handler still reads a frame from must stay as it is.
+TEST(FrameBuffer, MendFramesSplitOverReadsInsideAHandlerDoNotGrowTheArea) {
+  for (bool gathered : {false, true}) {  // the outer frame arrived whole, or in two reads
+    RecordingSink sink;
+    TFrameBuffer buf(sink);
+    const std::string outer = stub::Frame(proto::FriendList, std::string(3000, 'o'));
+    const std::string inner = stub::Frame(proto::ChatMsg, std::string(994, 'i'));
+    size_t largest = 0;
+    sink.during = [&](const uint8_t* frame, size_t) {
+      if (frame[1] != proto::FriendList) return;
+      for (int i = 0; i < 2000; ++i) {  // the handler's modal loop takes the reads that arrive
+        Feed(buf, inner.substr(0, 300));
+        Feed(buf, inner.substr(300));
+        largest = std::max(largest, buf.Capacity());
+      }
+    };
+    if (gathered) {
+      Feed(buf, outer.substr(0, 10));
+      Feed(buf, outer.substr(10));
+    } else {
+      Feed(buf, outer);
+    }
+    ASSERT_EQ(sink.frames.size(), 2001u) << gathered;
+    EXPECT_EQ(sink.frames.back(), outer) << gathered;
+    EXPECT_LT(largest, 8u * 1024) << (gathered ? "outer frame gathered" : "outer frame whole");
+    EXPECT_EQ(buf.Held(), 0u);
+  }
 }

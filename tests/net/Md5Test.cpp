@@ -32,8 +32,8 @@ TEST(MD5, PiecewiseUpdatesGiveTheSameDigestAsOne) {
 TEST(MD5, LoginHashIsThirtyTwoLowerCaseDigitsOfThePasswordAsTyped) {
   std::string hash = MD5Print(MD5String("demo"));
   EXPECT_EQ(hash, "fe01ce2a7fbac8fafaed7c982a04e229");
-  // Code page 936 bytes are hashed as held: "密码" is C3 DC C2 EB.
-  EXPECT_EQ(MD5Print(MD5String("密码")), MD5Print(MD5String("\xC3\xDC\xC2\xEB")));
+  // Code page 936 bytes are hashed as held: "密码" is C3 DC C2 EB, whose MD5 this is.
+  EXPECT_EQ(MD5Print(MD5String("密码")), "d2293e30f0c964c5f6242486aa8a483c");
   EXPECT_NE(MD5Print(MD5String(" demo")), hash);  // no trimming
   for (char c : MD5Print(MD5String("\xFF\xFE")))
     EXPECT_TRUE((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'));

@@ -618,70 +618,6 @@ TEST(AsyncSocket, MendStrayCloseAndFreeMessagesAreIgnored) {
   s->Close();
 }
 
-namespace {
-
-// A listener whose backlog is full, so that a connect to it stays under way: the kernel
-// drops its handshake until Admit() takes the waiting connections off the queue.
-class FullListener {
- public:
-  FullListener() {
-    WSADATA d;
-    WSAStartup(MAKEWORD(2, 2), &d);
-    listener_ = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in a = To(0);
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(listener_, 0);
-    int len = sizeof a;
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = std::to_string(ntohs(a.sin_port));
-    for (SOCKET& f : fillers_) {
-      f = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-      u_long on = 1;
-      ::ioctlsocket(f, FIONBIO, &on);
-      ::connect(f, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    }
-    Sleep(200);  // the first filler takes the one place, the rest wait
-  }
-  ~FullListener() {
-    admitting_ = false;
-    if (admitter_.joinable()) admitter_.join();
-    for (SOCKET f : fillers_) ::closesocket(f);
-    for (SOCKET c : accepted_) ::closesocket(c);
-    ::closesocket(listener_);
-    WSACleanup();
-  }
-  std::string Port() const { return port_; }
-  // Accepts every connection from now on, so waiting handshakes complete.
-  void Admit() {
-    u_long on = 1;
-    ::ioctlsocket(listener_, FIONBIO, &on);
-    admitter_ = std::thread([this] {
-      while (admitting_) {
-        SOCKET c = ::accept(listener_, nullptr, nullptr);
-        if (c != INVALID_SOCKET) accepted_.push_back(c);
-        else Sleep(5);
-      }
-    });
-  }
-
- private:
-  static sockaddr_in To(unsigned short port) {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return a;
-  }
-  SOCKET listener_ = INVALID_SOCKET;
-  std::string port_;
-  SOCKET fillers_[3] = {INVALID_SOCKET, INVALID_SOCKET, INVALID_SOCKET};
-  std::vector<SOCKET> accepted_;
-  std::atomic<bool> admitting_{true};
-  std::thread admitter_;
-};
-
-}  // namespace
-
 // Mend: any program can post the socket's notification number to its window with the socket's
 // handle. While the connect is under way, a forged connect failure closed the session, and a
 // forged connect or read notification reported a connection that did not exist yet, so the
@@ -705,7 +641,7 @@ TEST(AsyncSocket, MendForgedConnectNotificationsWhileConnectingAreIgnored) {
     client.Connect();
     PumpFor(300);
     ASSERT_EQ(client.State(), wsConnecting) << "the connect was not held";
-    PostMessageA(client.Handle(), WM_ASYNCSELECT, WPARAM(client.HSocket()), c.notification);
+    PostMessageA(client.Handle(), client.NotifyMessage(), WPARAM(client.HSocket()), c.notification);
     PumpFor(100);
     EXPECT_EQ(client.State(), wsConnecting);
     EXPECT_TRUE(log.events.empty()) << log.events.front();
@@ -746,7 +682,7 @@ TEST(AsyncSocket, MendForgedExceptionAndCloseMessagesLeaveTheConnectionUp) {
   ASSERT_TRUE(PumpUntil([&] { return client.State() == wsConnected; }));
 
   for (LPARAM junk : {LPARAM(0), LPARAM(1), LPARAM(0x1234)}) PostMessageA(client.Handle(), WM_TRIGGER_EXCEPTION, 0, junk);
-  SendMessageA(client.Handle(), WM_ASYNCSELECT, (WPARAM)client.HSocket(), MAKELPARAM(FD_CLOSE, 0));
+  SendMessageA(client.Handle(), client.NotifyMessage(), (WPARAM)client.HSocket(), MAKELPARAM(FD_CLOSE, 0));
   PumpFor(200);
   EXPECT_TRUE(bg.empty()) << bg.front();
   EXPECT_EQ(client.State(), wsConnected);

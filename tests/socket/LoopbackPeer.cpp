@@ -62,6 +62,44 @@ LoopbackPeer::~LoopbackPeer() {
   if (thread_.joinable()) thread_.join();
 }
 
+FullListener::FullListener() {
+  StartWinSock();
+  listener_ = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in a = Loopback(0);
+  ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  ::listen(listener_, 0);
+  int len = sizeof a;
+  ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
+  port_ = std::to_string(ntohs(a.sin_port));
+  for (SOCKET& f : fillers_) {
+    f = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    u_long on = 1;
+    ::ioctlsocket(f, FIONBIO, &on);
+    ::connect(f, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  }
+  Sleep(200);  // the first filler takes the one place, the rest wait
+}
+
+FullListener::~FullListener() {
+  admitting_ = false;
+  if (admitter_.joinable()) admitter_.join();
+  for (SOCKET f : fillers_) ::closesocket(f);
+  for (SOCKET c : accepted_) ::closesocket(c);
+  ::closesocket(listener_);
+}
+
+void FullListener::Admit() {
+  u_long on = 1;
+  ::ioctlsocket(listener_, FIONBIO, &on);
+  admitter_ = std::thread([this] {
+    while (admitting_) {
+      SOCKET c = ::accept(listener_, nullptr, nullptr);
+      if (c != INVALID_SOCKET) accepted_.push_back(c);
+      else Sleep(5);
+    }
+  });
+}
+
 std::string UnusedPort() {
   unsigned short port;
   SOCKET s = ListenEphemeral(port);

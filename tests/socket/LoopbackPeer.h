@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace socket_test {
 
@@ -30,6 +31,28 @@ class LoopbackPeer {
   unsigned short port_ = 0;
   std::atomic<bool> done_{false};
   std::thread thread_;
+};
+
+// A listener on 127.0.0.1 whose backlog is full, so that a connect to it stays under way: the
+// kernel drops its handshake until Admit() takes the waiting connections off the queue.
+class FullListener {
+ public:
+  FullListener();
+  ~FullListener();
+  FullListener(const FullListener&) = delete;
+  FullListener& operator=(const FullListener&) = delete;
+
+  std::string Port() const { return port_; }
+  // Accepts every connection from now on, so waiting handshakes complete.
+  void Admit();
+
+ private:
+  SOCKET listener_ = INVALID_SOCKET;
+  std::string port_;
+  SOCKET fillers_[3] = {INVALID_SOCKET, INVALID_SOCKET, INVALID_SOCKET};
+  std::vector<SOCKET> accepted_;
+  std::atomic<bool> admitting_{true};
+  std::thread admitter_;
 };
 
 // A port on 127.0.0.1 that nothing listens on (bound once, then released).

@@ -5,6 +5,9 @@
 
 #include <atomic>
 #include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "socket/AsyncClientSocket.h"
 #include "tests/socket/LoopbackPeer.h"
@@ -25,7 +28,7 @@ void Aim(TCustomAsyncSocket& s, const std::string& port) {
 bool NotificationQueued(const TCustomAsyncSocket& s) {
   for (DWORD start = GetTickCount(); GetTickCount() - start < 5000; Sleep(1)) {
     MSG m;
-    if (PeekMessageA(&m, s.Handle(), WM_ASYNCSELECT, WM_ASYNCSELECT, PM_NOREMOVE)) return true;
+    if (PeekMessageA(&m, s.Handle(), s.NotifyMessage(), s.NotifyMessage(), PM_NOREMOVE)) return true;
   }
   return false;
 }
@@ -215,4 +218,42 @@ TEST(AsyncSocketReconnect, MendAConnectHandlerThatConnectsAgainFromTheReadStepGe
     EXPECT_EQ(events, (std::vector<std::string>{"connected 0", "closed 0", "connected 0", "data second"}));
     client.Close();
   }
+}
+
+// Mend: a close notification that WinSock posts for a closed handle after closesocket has
+// returned (Windows can) slipped past the purge of the handle's notifications and was taken for
+// the next connection's when that got the same value; a connection with bytes still unread (here
+// its data handler failed on them) was then closed. Each handle's notifications now come with a
+// number of their own. The late close is sent with the old connection's number.
+TEST(AsyncSocketReconnect, MendALateCloseOfTheOldConnectionDoesNotEndTheNextOne) {
+  LoopbackPeer peer(2, [&](SOCKET s, int index) {
+    if (index == 1) SendAll(s, "new");
+    RecvAll(s);  // until the client ends the connection
+  });
+  TAsyncSocket client(nullptr);
+  std::vector<std::string> events;
+  Record(client, events);
+  int failures = 0;
+  client.OnDataAvailable = [&](TObject*, uint16_t) {
+    ++failures;
+    throw std::runtime_error("the handler fails before reading");
+  };
+  Aim(client, peer.Port());
+  client.Connect();
+  ASSERT_TRUE(PumpUntil([&] { return client.State() == wsConnected; }));
+  const SOCKET old = client.HSocket();
+  const UINT oldNumber = client.NotifyMessage();
+  client.Close();
+  Aim(client, peer.Port());
+  client.Connect();
+  ASSERT_EQ(client.HSocket(), old) << "the case needs WinSock to give out the closed handle's value again";
+  ASSERT_TRUE(PumpUntil([&] { return failures > 0; }));
+  ASSERT_EQ(client.RcvdCount(), 3) << "the new connection's bytes are unread";
+  events.clear();
+  SendMessageA(client.Handle(), oldNumber, WPARAM(old), WSAMAKESELECTREPLY(FD_CLOSE, 0));
+  testing_support::PumpFor(100);
+  EXPECT_TRUE(events.empty()) << events.front();
+  ASSERT_EQ(client.State(), wsConnected);
+  EXPECT_EQ(client.ReceiveStr(), "new");
+  client.Close();
 }
