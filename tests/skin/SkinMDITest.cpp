@@ -978,6 +978,7 @@ struct ReentryProbe {
   HMENU second = nullptr;
   bool seenSecond = false, pressed = false;
   int ticks = 0;
+  int menusShown = 0;  // menu windows shown at once while the second is open
 } g_reentry;
 
 void CALLBACK PressRightInTheSecondMenu(HWND, UINT, UINT_PTR id, DWORD) {
@@ -990,6 +991,13 @@ void CALLBACK PressRightInTheSecondMenu(HWND, UINT, UINT_PTR id, DWORD) {
   HMENU hm = wnd ? testing_support::MenuOfMenuWindow(wnd) : nullptr;
   if (!hm || hm != g_reentry.second) return;
   g_reentry.seenSecond = true;
+  int shown = 0;
+  for (HWND w : testing_support::ThreadWindows()) {
+    char cls[16] = "";
+    GetClassNameA(w, cls, sizeof cls);
+    shown += std::string(cls) == "#32768" && IsWindowVisible(w);
+  }
+  g_reentry.menusShown = std::max(g_reentry.menusShown, shown);
   if (!g_reentry.pressed && (GetMenuState(hm, 0, MF_BYPOSITION) & MF_HILITE)) {
     g_reentry.pressed = true;
     KeyPress(VK_RIGHT);
@@ -1022,6 +1030,7 @@ TEST(SkinMDI, AButtonOpenedFromInsideAnOpenBarMenuOpensNextAndTheArrowsStillMove
   EndMenu();
   EXPECT_TRUE(asked);
   EXPECT_TRUE(g_reentry.seenSecond) << "Window's menu opened";
+  EXPECT_EQ(g_reentry.menusShown, 1) << "File's closed first: one menu is tracked at a time";
   // In Window's menu the right arrow moves on to Help, which has no menu: its click runs.
   EXPECT_TRUE(g_reentry.pressed);
   EXPECT_TRUE(PumpUntil([&] { return helpRan; }, 2000)) << "the bar's hook still saw the keys";
