@@ -223,8 +223,9 @@ class TSkinForm : public TComponent {
   LRESULT NCMouseMove(UINT msg, WPARAM wp, LPARAM lp);
   LRESULT NCButtonDown(UINT msg, WPARAM wp, LPARAM lp);
   LRESULT NCButtonUp(UINT msg, WPARAM wp, LPARAM lp);
-  // A double click anywhere on the frame restores a maximised or minimised window and
-  // maximises a normal one that has a maximise box; never passed on.
+  // A double click on the frame, whatever its hit code, restores a maximised or minimised
+  // window and maximises a normal one that has a maximise box; on a caption or menu-bar
+  // button it does nothing more than the clicks did. Never passed on.
   LRESULT NCDoubleClick(LPARAM lp);
   LRESULT SysCommand(WPARAM wp, LPARAM lp);
   LRESULT HitTest(WPARAM wp, LPARAM lp);
