@@ -119,7 +119,9 @@ TMenuItem* TSkinForm::MainMenuItem(UINT command) const {
 }
 
 bool TSkinForm::HasMenu() const {
-  return menuBar_ || windowMenu_ || GetMenu(window_) || (form_ && form_->Menu());
+  // A child window's "menu" is its identifier.
+  const bool child = (GetWindowLongPtrA(window_, GWL_STYLE) & WS_CHILD) != 0;
+  return menuBar_ || windowMenu_ || (!child && GetMenu(window_)) || (form_ && form_->Menu());
 }
 
 bool TSkinForm::MeasureMenuItem(MEASUREITEMSTRUCT& mi) {
