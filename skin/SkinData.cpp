@@ -7,6 +7,7 @@
 #include "platform/rtl/TimingMarks.h"
 #include "skin/SkinLzh.h"
 #include "skin/SkinManagerLink.h"
+#include "skin/SkinPaint.h"
 #include "skin/SkinReader.h"
 
 namespace {
@@ -187,8 +188,7 @@ void SkinCopyWide(const std::wstring& wide, int count, std::wstring& out) {
 }
 
 int SkinDrawText(HDC dc, const std::wstring& text, RECT& r, UINT format) {
-  static const bool nt = (GetVersion() & 0x80000000u) == 0;
-  if (nt) return DrawTextW(dc, text.c_str(), (int)text.size(), &r, format);
+  if (SkinNTFamily()) return DrawTextW(dc, text.c_str(), (int)text.size(), &r, format);
   std::string ansi;
   SkinWideToAnsi(text, ansi);
   return DrawTextA(dc, ansi.c_str(), (int)ansi.size(), &r, format);

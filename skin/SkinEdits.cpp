@@ -77,7 +77,9 @@ void TSkinComBox::Paint(HDC dc, const RECT& r) {
   exStyle_ = (DWORD)GetWindowLongA(handle_, GWL_EXSTYLE);
   info_ = COMBOBOXINFO{};
   info_.cbSize = sizeof info_;
-  if (!GetComboBoxInfo(handle_, &info_) || (info_.stateButton & STATE_SYSTEM_INVISIBLE)) return;
+  // Only a button the combo box hides keeps the frame off; a date-time picker or a button
+  // edit skinned as a combo box has no such information and gets the frame.
+  if (GetComboBoxInfo(handle_, &info_) && (info_.stateButton & STATE_SYSTEM_INVISIBLE)) return;
   if (button->Style == 1) {
     PaintClassic(dc, r, button);
     return;

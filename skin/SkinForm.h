@@ -188,6 +188,10 @@ class TSkinForm : public TComponent {
   void MeasureMainItem(TObject* sender, HDC dc, int& width, int& height);
   // Items of the menu bar's main menu, by command identifier; null when none.
   class TMenuItem* MainMenuItem(UINT command) const;
+  // The window has a menu: a skinned bar, a window menu, or a form's main menu.
+  bool HasMenu() const;
+  // Menu items are measured and drawn by the skin only for a window that has a menu, and
+  // for the skinned system menu; false passes the message on.
   bool MeasureMenuItem(MEASUREITEMSTRUCT& mi);
   bool DrawMenuItem(DRAWITEMSTRUCT& di);
   LRESULT MDIClientProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
@@ -219,6 +223,10 @@ class TSkinForm : public TComponent {
   LRESULT NCMouseMove(UINT msg, WPARAM wp, LPARAM lp);
   LRESULT NCButtonDown(UINT msg, WPARAM wp, LPARAM lp);
   LRESULT NCButtonUp(UINT msg, WPARAM wp, LPARAM lp);
+  // A double click on the frame, whatever its hit code, restores a maximised or minimised
+  // window and maximises a normal one that has a maximise box; on a caption or menu-bar
+  // button it does nothing more than the clicks did. Never passed on.
+  LRESULT NCDoubleClick(LPARAM lp);
   LRESULT SysCommand(WPARAM wp, LPARAM lp);
   LRESULT HitTest(WPARAM wp, LPARAM lp);
   void MenuSelect(WPARAM wp, LPARAM lp);

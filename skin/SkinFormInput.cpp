@@ -95,16 +95,18 @@ void TSkinForm::SkinMainMenu(bool on) {
   for (int i = 0; i < form_->ComponentCount(); ++i) {
     auto* menu = dynamic_cast<TMainMenu*>(form_->Components(i));
     if (!menu) continue;
-    // Below the top level only: the bar's own items stay the system's.
+    // Below the top level only: the bar's own items stay the system's. The program's own
+    // handlers stay: an item that draws itself is left alone, one that measures itself keeps
+    // that (taken, it could not be given back), and un-skinning takes back only the skin's.
     TMenuItem* root = menu->Items();
     for (int k = 0; k < root->Count(); ++k)
       EachMenuItem(root->Items(k), [&](TMenuItem* item) {
         if (on && !item->OnDrawItem) {
           item->OnDrawItem = TMenuDrawItemEvent(this, &TSkinForm::DrawPopupItem);
-          item->OnMeasureItem = TMenuMeasureItemEvent(this, &TSkinForm::MeasureMainItem);
+          if (!item->OnMeasureItem) item->OnMeasureItem = TMenuMeasureItemEvent(this, &TSkinForm::MeasureMainItem);
         } else if (!on) {
-          item->OnDrawItem.Clear();
-          item->OnMeasureItem.Clear();
+          item->OnDrawItem.ClearIfOwner(this);
+          item->OnMeasureItem.ClearIfOwner(this);
         }
       });
     menu->SetOwnerDraw(on);
@@ -116,7 +118,15 @@ TMenuItem* TSkinForm::MainMenuItem(UINT command) const {
   return main && command ? main->FindItem(command) : nullptr;
 }
 
+bool TSkinForm::HasMenu() const {
+  // A child window's "menu" is its identifier.
+  const bool child = (GetWindowLongPtrA(window_, GWL_STYLE) & WS_CHILD) != 0;
+  return menuBar_ || windowMenu_ || (!child && GetMenu(window_)) || (form_ && form_->Menu());
+}
+
 bool TSkinForm::MeasureMenuItem(MEASUREITEMSTRUCT& mi) {
+  // A window without a menu keeps its own owner-drawn items; the skinned system menu is ours.
+  if (!HasMenu() && !(skinnedSysMenu_ && trackedPopup_ == skinnedSysMenu_)) return false;
   if (TMenuItem* item = MainMenuItem(mi.itemID)) {
     // The item's own measuring without its measure handler, then the skin's margins.
     TMeasureDC dc;
@@ -133,6 +143,7 @@ bool TSkinForm::MeasureMenuItem(MEASUREITEMSTRUCT& mi) {
 }
 
 bool TSkinForm::DrawMenuItem(DRAWITEMSTRUCT& di) {
+  if (!HasMenu() && !(skinnedSysMenu_ && reinterpret_cast<HMENU>(di.hwndItem) == skinnedSysMenu_)) return false;
   if (TMenuItem* item = MainMenuItem(di.itemID)) {
     bool selected = (di.itemState & ODS_SELECTED) != 0;
     TSkinMenuItemLook look = LookOf(item, selected, MainImagesOf(item), rtl_);
@@ -197,6 +208,17 @@ LRESULT TSkinForm::NCButtonDown(UINT msg, WPARAM wp, LPARAM lp) {
   }
   if (windowState_ == kWindowMaximized && active_ && wp == HTCAPTION) wp = HTMENU;
   return PassOn(msg, wp, lp);
+}
+
+LRESULT TSkinForm::NCDoubleClick(LPARAM lp) {
+  // Whatever the hit code, but not on a caption button or a menu-bar button the skin draws:
+  // there the two clicks already did what the button does, and a restore or maximise on top
+  // would undo or overdo it.
+  if (!ElementAt(POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)})) {
+    if (windowState_ != kWindowNormal) RestoreWindow();
+    else if (HasMaximizeBox()) Maximize();
+  }
+  return 0;
 }
 
 LRESULT TSkinForm::NCButtonUp(UINT msg, WPARAM wp, LPARAM lp) {
@@ -579,8 +601,7 @@ bool TSkinForm::ThirdStage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
         hotControl_ = nullptr;
       }
       if (formKind_ == 1 && mdiClient_) SendMessageA(mdiClient_, WM_NCACTIVATE, wp, 0);
-      if (borderKind_ == kBorderNone) return false;
-      if (!MDIChildNotNormal()) PaintFrame();
+      if (!MDIChildNotNormal()) PaintFrame();  // nothing for a window without a skinned frame
       result = 1;
       return true;
     case WM_NCMOUSEMOVE:
@@ -593,10 +614,7 @@ bool TSkinForm::ThirdStage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
       result = NCButtonUp(msg, wp, lp);
       return true;
     case WM_NCLBUTTONDBLCLK:
-      if (wp != HTCAPTION) return false;
-      if (windowState_ != kWindowNormal) RestoreWindow();
-      else if (HasMaximizeBox()) Maximize();
-      result = 0;
+      result = NCDoubleClick(lp);
       return true;
     case WM_NCRBUTTONDOWN:
       if (wp == HTCAPTION && formKind_ != 2) {

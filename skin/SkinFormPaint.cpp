@@ -145,6 +145,8 @@ void TSkinForm::LayoutCaptionButtons(int width) {
     switch (d.Align) {
       case 1:
         x = width - d.Xcoord;
+        // The leftmost of these buttons limits a pop-up's caption text: any edge right of it
+        // would let the text run on under the buttons left of that edge.
         buttonLayoutPos_ = buttonLayoutPos_ ? std::min(buttonLayoutPos_, x) : x;
         break;
       case 2:

@@ -117,6 +117,10 @@ LRESULT CALLBACK TSkinManage::CbtProc(int code, WPARAM wp, LPARAM lp) {
       }
     } else if (m && code == HCBT_ACTIVATE && m->firstActivation_ == 0) {
       m->firstActivation_ = 1;
+    } else if (m && code == HCBT_DESTROYWND) {
+      // A menu skinned before skinning went off closes now: its skinner goes all the same,
+      // or the menu kind would never return to a pop-up's.
+      m->RemovePopup((HWND)wp);
     }
   } catch (...) {
     ReportCallbackException("TSkinManage.CbtProc");

@@ -167,6 +167,21 @@ void TSkinForm::GiveBackMenuTypes() { SkinGiveBackMenuTypes(ownerDrawn_); }
 
 void TSkinForm::OpenMenuButton(TMenuBtn* button) {
   if (!button) return;
+  TTrackState& t = Track();
+  if (t.hook) {
+    // A handler run by the tracked menu's loop asks again. The system opens no second menu
+    // meanwhile, and a second round would take the tracking state and its hook from the one
+    // still running: a button of the same bar opens next, as the arrow keys do; a button
+    // without a menu only posts its command.
+    if (!button->SubMenu) {
+      if (button->Command != (UINT)-1) PostMessageA(window_, WM_COMMAND, button->Command, 0);
+    } else if (t.form == this && button->Index != t.open) {
+      t.switching = true;
+      t.next = button->Index;
+      EndMenu();
+    }
+    return;
+  }
   const TLifeMark::TWatch life = life_.Watch();
   menuTracking_ = true;
   // A neighbour's menu opens right after this one closed, until none is asked for.

@@ -113,9 +113,18 @@ class ModelLoader {
     return ini_.ReadString(s, k, d);
   }
   int Int(const std::string& s, const std::string& k, int d) const { return ini_.ReadInteger(s, k, d); }
-  // A margin or text offset: sums of them lay out bars, items and captions, so one near
-  // INT_MAX would overflow there; no window is wider than this.
-  int Margin(const std::string& s, const std::string& k, int d) const { return std::clamp(Int(s, k, d), 0, 4096); }
+  // Sums of margins and offsets lay out bars, items and captions, so one near INT_MAX would
+  // overflow there; no window is wider than this.
+  static constexpr int kMaxExtent = 4096;
+  // A margin: a width of the nine-part cut, never negative.
+  int Margin(const std::string& s, const std::string& k, int d) const {
+    return std::clamp(Int(s, k, d), 0, kMaxExtent);
+  }
+  // A signed offset (the caption text's shifts, the group-box label's): either way, as the
+  // skin writes it, bounded by its size only.
+  int Offset(const std::string& s, const std::string& k, int d) const {
+    return std::clamp(Int(s, k, d), -kMaxExtent, kMaxExtent);
+  }
   TColor ColourText(const std::string& s, const std::string& k) const {
     return ReadSkinColourText(Str(s, k), m_.ButtonText);
   }
@@ -342,9 +351,9 @@ void ModelLoader::ReadTitle() {
   const std::string p = "Personality";
   TDataSkinTitle& t = *m_.Title;
   ReadBitmap(p, "TextBack", t.Bitmap);
-  t.LeftWidth = Margin(p, "TextShift", 0);
-  t.TopHeight = Margin(p, "TextShiftVert", 0);
-  t.RightWidth = Margin(p, "TextRightClip", 0);
+  t.LeftWidth = Offset(p, "TextShift", 0);
+  t.TopHeight = Offset(p, "TextShiftVert", 0);
+  t.RightWidth = Offset(p, "TextRightClip", 0);
   t.BottomHeight = 0;
   t.TextAlignment = Int(p, "TextAlignment", 0);
   t.Textbackground = Int(p, "Textbackground", 0);
@@ -391,8 +400,8 @@ void ModelLoader::ReadGroupBox() {
   ReadElement(m_.GroupBox, "GroupBox");
   if (!m_.GroupBox) return;
   m_.GroupBox->BackgroundAlignment = Int("GroupBox", "BackgroundAlignment", 0);
-  m_.GroupBox->BackgroundLeftShift = Int("GroupBox", "BackgroundLeftShift", 0);
-  m_.GroupBox->BackgroundRightShift = Int("GroupBox", "BackgroundRightShift", 0);
+  m_.GroupBox->BackgroundLeftShift = Offset("GroupBox", "BackgroundLeftShift", 0);
+  m_.GroupBox->BackgroundRightShift = Offset("GroupBox", "BackgroundRightShift", 0);
 }
 
 void ModelLoader::SetFrameCounts() {

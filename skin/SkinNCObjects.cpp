@@ -330,8 +330,9 @@ bool SkinDrawMenuItem(TSkinData* data, DRAWITEMSTRUCT& di, HMENU glyphMenu) {
     look.glyphs = &data->MenuGlyphs();
     look.glyph = (int)di.itemData;
   }
-  // The window's own system menu (a maximised MDI child's, in the frame's bar) is drawn plainly.
-  if (menu != glyphMenu && di.itemID >= 0xF000) SkinPaintPlainMenuItem(data, di.hDC, di.rcItem, look);
+  // Only the skinned system menu is the skin's own; items of a window menu and of the
+  // window's system menu are drawn plainly.
+  if (menu != glyphMenu || !glyphMenu) SkinPaintPlainMenuItem(data, di.hDC, di.rcItem, look);
   else SkinPaintMenuItem(data, di.hDC, di.rcItem, look);
   return true;
 }
@@ -366,11 +367,12 @@ void PaintMenuItem(TSkinData* data, HDC dc, const RECT& item, const TSkinMenuIte
   RECT local{0, 0, w, h};
   TDataSkinObject* strip = skinned && m.MenuItem && !m.MenuItem->Bitmap.Empty() ? m.MenuItem.get() : nullptr;
 
-  // Background: the current pop-up skinner's picture at this item's place (a submenu's own,
-  // not its parent's), else the menu colour.
-  TSkinPopupMenu* current = CurrentPopupSkinner();
+  // Background of the skinned painter: the current pop-up skinner's picture at this item's
+  // place (a submenu's own, not its parent's), else the menu colour. The plain painter's: the
+  // highlight colour for a selected item, the menu colour otherwise, picture or none.
+  TSkinPopupMenu* current = skinned ? CurrentPopupSkinner() : nullptr;
   TBitmap* back = current ? &current->Image() : nullptr;
-  if ((!back || back->Empty()) && SkinManager()) back = SkinManager()->PopupImageByTag(0);
+  if (skinned && (!back || back->Empty()) && SkinManager()) back = SkinManager()->PopupImageByTag(0);
   if (back && !back->Empty()) {
     POINT origin{0, 0};
     if (HWND menuWnd = WindowFromDC(dc)) {

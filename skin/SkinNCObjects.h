@@ -130,10 +130,11 @@ struct TSkinMenuItemLook {
 // when selected; separators from frame 2), the glyph box, caption and shortcut.
 void SkinPaintMenuItem(TSkinData* data, HDC dc, const RECT& item, const TSkinMenuItemLook& look);
 
-// Owner drawing of menu items whose owner is a skinned window (the skinned system menu, the
-// menus of the menu bar): measuring and drawing with the skin's MenuItem strip over the
-// background that the pop-up skinner composed. Items of `glyphMenu` (the skinned system
-// menu) show the skin data's menu glyph their item data names. True when handled.
+// Owner drawing of menu items whose owner is a skinned window and that belong to no main
+// menu (the skinned system menu, a window menu's menus): measuring, and drawing items of
+// `glyphMenu` (the skinned system menu) with the skin's MenuItem strip over the background
+// the pop-up skinner composed and the menu glyph their item data names, every other item
+// plainly. True when handled.
 bool SkinMeasureMenuItem(TSkinData* data, HMENU tracked, MEASUREITEMSTRUCT& mi);
 bool SkinDrawMenuItem(TSkinData* data, DRAWITEMSTRUCT& di, HMENU glyphMenu);
 // Gives every item of the menu (and of its sub-menus) the owner-drawn type, keeping its

@@ -47,6 +47,9 @@ void PaintParts(HDC dst, const RECT& target, TBitmap& strip, const RECT& frame, 
     }
 }
 
+// -1: the system's own family; 0 or 1: the one a test asked for.
+int g_platformOverride = -1;
+
 // Copies w x h pixels from src to dst; pixels of the key colour keep the destination.
 void MaskedCopy(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, COLORREF key) {
   if (w <= 0 || h <= 0) return;
@@ -57,14 +60,35 @@ void MaskedCopy(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, CO
   COLORREF oldBk = SetBkColor(src, key);
   BitBlt(maskDC, 0, 0, w, h, src, sx, sy, SRCCOPY);
   SetBkColor(src, oldBk);
-  // Mask 1 (key colour): keep the destination; mask 0: copy the source.
-  MaskBlt(dst, x, y, w, h, src, sx, sy, mask, 0, 0, MAKEROP4(0x00AA0029, SRCCOPY));
+  if (SkinNTFamily()) {
+    // Mask 1 (key colour): keep the destination; mask 0: copy the source.
+    MaskBlt(dst, x, y, w, h, src, sx, sy, mask, 0, 0, MAKEROP4(0x00AA0029, SRCCOPY));
+  } else {
+    // Without MaskBlt: the mask lands white where the key colour was and black elsewhere, so
+    // source ^ (destination ^ source) & mask leaves the destination there and the source
+    // everywhere else.
+    const COLORREF oldBkDst = SetBkColor(dst, RGB(255, 255, 255));
+    const COLORREF oldText = SetTextColor(dst, RGB(0, 0, 0));
+    BitBlt(dst, x, y, w, h, src, sx, sy, SRCINVERT);
+    BitBlt(dst, x, y, w, h, maskDC, 0, 0, SRCAND);
+    BitBlt(dst, x, y, w, h, src, sx, sy, SRCINVERT);
+    SetBkColor(dst, oldBkDst);
+    SetTextColor(dst, oldText);
+  }
   SelectObject(maskDC, oldMask);
   DeleteDC(maskDC);
   DeleteObject(mask);
 }
 
 }  // namespace
+
+bool SkinNTFamily() {
+  static const bool nt = (GetVersion() & 0x80000000u) == 0;
+  return g_platformOverride < 0 ? nt : g_platformOverride != 0;
+}
+
+TSkinPlatformScope::TSkinPlatformScope(bool nt) : previous_(g_platformOverride) { g_platformOverride = nt ? 1 : 0; }
+TSkinPlatformScope::~TSkinPlatformScope() { g_platformOverride = previous_; }
 
 RECT SkinFrameRect(const TBitmap& strip, bool stacked, int count, int index) {
   if (strip.Empty()) return RECT{0, 0, 0, 0};

@@ -43,6 +43,22 @@ void DrawFrame(HDC dc, const RECT& r, TBitmap& strip, bool transparent, int fram
 // A frame at its own size centred in the rectangle (offsets halved toward zero).
 void DrawFrameCentred(HDC dc, const RECT& r, TBitmap& strip, bool transparent, int frameCount, int frameIndex);
 
+// The engine's one decision between the NT family and the older platforms (GetVersion's
+// platform bit): text goes out wide or as ANSI text, a transparent copy is one masked
+// transfer or three plain ones.
+bool SkinNTFamily();
+// For tests: while the guard lives the engine takes the given family's branches.
+class TSkinPlatformScope {
+ public:
+  explicit TSkinPlatformScope(bool nt);
+  ~TSkinPlatformScope();
+  TSkinPlatformScope(const TSkinPlatformScope&) = delete;
+  TSkinPlatformScope& operator=(const TSkinPlatformScope&) = delete;
+
+ private:
+  int previous_;
+};
+
 // Copies the bitmap to the rectangle's top-left corner (at most the rectangle's size);
 // pixels of the key colour leave the DC as it was.
 void TransparentCopy(HDC dc, const RECT& r, TBitmap& bitmap, COLORREF key = kSkinKeyColour);

@@ -207,6 +207,9 @@ bool TMenuItem::Contains(const TMenuItem* item) const {
 }
 
 void TMenuItem::Click() {
+  // Every road to a click (a chosen pop-up item, a window command, a skinned bar's button)
+  // passes here: a disabled item does nothing.
+  if (!enabled_) return;
   if (OnClick) OnClick(this);
   else if (action_) action_->Execute();
 }
@@ -280,7 +283,7 @@ void TMainMenu::EndUpdate(bool notify) {
 bool TMainMenu::DispatchCommand(UINT command) {
   TMenuItem* item = command ? FindItem(command) : nullptr;
   // An item with a sub-menu is clicked too: a skinned menu bar posts its command as its
-  // menu opens.
+  // menu opens. A disabled item's command is taken and does nothing (Click decides).
   if (!item) return false;
   item->Click();
   return true;

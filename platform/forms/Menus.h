@@ -73,7 +73,8 @@ class TMenuItem : public TComponent, public TActionClient {
   std::string ShortCut() const { return shortCut_; }
   void SetShortCut(const std::string& s) { shortCut_ = s; }
 
-  // Runs OnClick as if the user had chosen the item.
+  // Runs OnClick (else the action) as if the user had chosen the item; nothing while the
+  // item is disabled.
   virtual void Click();
   TNotifyEvent OnClick;
   // Used while the item's menu is owner-drawn.

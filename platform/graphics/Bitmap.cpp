@@ -134,15 +134,18 @@ void TBitmap::Swap(TBitmap& other) {
   std::swap(height_, other.height_);
 }
 
-bool TBitmap::LoadDib(const BITMAPINFO* info, size_t infoBytes, const void* bits, size_t bitsBytes) {
+bool TBitmap::LoadDib(const void* info, size_t infoBytes, const void* bits, size_t bitsBytes) {
   dib::Layout layout;
-  if (!dib::CheckInfo((const uint8_t*)info, infoBytes, bitsBytes, layout)) return false;
+  // Every header the file may carry is handed to the system as the one it reads everywhere.
+  std::string plain;
+  if (!dib::NormalizeInfo((const uint8_t*)info, infoBytes, bitsBytes, plain, layout)) return false;
+  const auto* normalized = reinterpret_cast<const BITMAPINFO*>(plain.data());
   const int width = layout.width, height = layout.height;
   uint8_t* dest = nullptr;
   HBITMAP dib = MakeDib(width, height, &dest);
   if (!dib) return false;
-  const BITMAPINFOHEADER& h = info->bmiHeader;
-  if (h.biSize >= sizeof(BITMAPINFOHEADER) && h.biBitCount == 24 && h.biCompression == BI_RGB) {
+  const BITMAPINFOHEADER& h = normalized->bmiHeader;
+  if (h.biBitCount == 24 && h.biCompression == BI_RGB) {
     // Already this bitmap's pixel format (most skin and picture files): the rows are copied,
     // turned top-down, without the system's conversion.
     const size_t stride = ((size_t)width * 3 + 3) & ~(size_t)3;
@@ -151,7 +154,7 @@ bool TBitmap::LoadDib(const BITMAPINFO* info, size_t infoBytes, const void* bits
       memcpy(dest + row * stride, src + (size_t)(h.biHeight > 0 ? height - 1 - row : row) * stride, stride);
   } else {
     TMeasureDC dc;
-    if (SetDIBits(dc.Handle(), dib, 0, (UINT)height, bits, info, DIB_RGB_COLORS) <= 0) {
+    if (SetDIBits(dc.Handle(), dib, 0, (UINT)height, bits, normalized, DIB_RGB_COLORS) <= 0) {
       DeleteObject(dib);
       return false;
     }
@@ -163,9 +166,8 @@ bool TBitmap::LoadDib(const BITMAPINFO* info, size_t infoBytes, const void* bits
 bool TBitmap::LoadFromBytes(std::string_view file) {
   size_t offBits = 0;
   if (!dib::FileBitsOffset(file, offBits)) return false;
-  // The header may be read with more alignment than a byte string has.
-  std::string info(file.substr(dib::kFileHeaderSize, offBits - dib::kFileHeaderSize));
-  return LoadDib((const BITMAPINFO*)info.data(), info.size(), file.data() + offBits, file.size() - offBits);
+  return LoadDib(file.data() + dib::kFileHeaderSize, offBits - dib::kFileHeaderSize, file.data() + offBits,
+                 file.size() - offBits);
 }
 
 bool TBitmap::LoadFromResourceName(HINSTANCE module, const char* name) {
@@ -176,7 +178,7 @@ bool TBitmap::LoadFromResourceName(HINSTANCE module, const char* name) {
   const DWORD size = SizeofResource(module, res);
   size_t infoBytes = 0;
   if (!data || !dib::PackedInfoBytes((const uint8_t*)data, size, infoBytes)) return false;
-  return LoadDib((const BITMAPINFO*)data, infoBytes, (const uint8_t*)data + infoBytes, size - infoBytes);
+  return LoadDib(data, infoBytes, (const uint8_t*)data + infoBytes, size - infoBytes);
 }
 
 std::string TBitmap::SaveToBytes() const {

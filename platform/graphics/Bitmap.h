@@ -49,7 +49,7 @@ class TBitmap {
   // Takes over another bitmap's image, leaving it empty.
   void Swap(TBitmap& other);
 
-  // A bitmap file (BITMAPFILEHEADER + info header + bits) of 1, 4, 8, 16, 24 or 32 bits
+  // A bitmap file (BITMAPFILEHEADER + any DIB header + bits) of 1, 4, 8, 16, 24 or 32 bits
   // per pixel, uncompressed, run-length or bit-field coded. False (and the bitmap left
   // as it was) when the bytes are not such a file.
   bool LoadFromBytes(std::string_view file);
@@ -60,7 +60,8 @@ class TBitmap {
 
  private:
   class BitmapCanvas;
-  bool LoadDib(const BITMAPINFO* info, size_t infoBytes, const void* bits, size_t bitsBytes);
+  // `info`: the DIB's header, masks and palette as stored (any header kind, any alignment).
+  bool LoadDib(const void* info, size_t infoBytes, const void* bits, size_t bitsBytes);
   void Replace(HBITMAP handle, uint8_t* bits, int width, int height);
 
   HBITMAP handle_ = nullptr;

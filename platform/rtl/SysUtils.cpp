@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
@@ -46,7 +47,16 @@ static std::string WideToUtf8(std::wstring_view w) {
 std::string AnsiToUtf8(std::string_view ansi) { return WideToUtf8(AnsiToWide(ansi)); }
 std::string Utf8ToAnsi(std::string_view utf8) { return WideToAnsi(Utf8ToWide(utf8)); }
 
-bool IsLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+bool IsLeadByte(unsigned char c) {
+  // The system's own answer for its ANSI code page, asked once per byte value: the helpers
+  // scan every byte of a path or a text.
+  static const std::array<bool, 256> lead = [] {
+    std::array<bool, 256> t{};
+    for (int b = 0; b < 256; ++b) t[(size_t)b] = IsDBCSLeadByteEx(CP_ACP, (BYTE)b) != FALSE;
+    return t;
+  }();
+  return lead[c];
+}
 
 std::string CutAnsi(std::string_view s, size_t maxBytes) {
   if (s.size() <= maxBytes) return std::string(s);

@@ -15,7 +15,8 @@ std::string Utf8ToAnsi(std::string_view utf8);
 std::wstring AnsiToWide(std::string_view ansi);
 std::string WideToAnsi(std::wstring_view wide);
 
-// True when the byte at `index` starts a two-byte character of code page 936.
+// True when the byte starts a two-byte character of the system's ANSI code page (936 where
+// the program runs as it is meant to).
 bool IsLeadByte(unsigned char c);
 // The longest prefix of `s` of at most `maxBytes` bytes that does not split a character.
 std::string CutAnsi(std::string_view s, size_t maxBytes);

@@ -122,6 +122,23 @@ TEST(MainMenu, ReadFromTheDescriptionKeptInStepAndFreedWithTheForm) {
   action->OnExecute = TNotifyEvent([&](TObject*) { ++ran; });
   SendMessageA(h, WM_COMMAND, open->Command(), 0);
   EXPECT_EQ(ran, 1);
+  // A disabled item does nothing, however its click comes: by command or called.
+  auto* exitItem = dynamic_cast<TMenuItem*>(f->FindComponent("miExit"));
+  ASSERT_NE(exitItem, nullptr);
+  int exits = 0;
+  exitItem->OnClick = TNotifyEvent([&](TObject*) { ++exits; });
+  action->SetEnabled(false);
+  exitItem->SetEnabled(false);
+  SendMessageA(h, WM_COMMAND, open->Command(), 0);
+  SendMessageA(h, WM_COMMAND, exitItem->Command(), 0);
+  open->Click();
+  exitItem->Click();
+  EXPECT_EQ(ran, 1);
+  EXPECT_EQ(exits, 0);
+  action->SetEnabled(true);
+  exitItem->SetEnabled(true);
+  exitItem->Click();
+  EXPECT_EQ(exits, 1);
 
   f.reset();
   EXPECT_FALSE(IsMenu(bar)) << "the bar went with its menu";

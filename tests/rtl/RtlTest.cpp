@@ -47,6 +47,50 @@ TEST(CodePage, CaseMappingLeavesTrailBytesAlone) {
   EXPECT_TRUE(sys::SameText("LoginInfo", "LOGININFO"));
 }
 
+// Lead bytes are the system's own for its ANSI code page: under code page 1252 the bytes
+// 0xB0 and 0xB1 are characters of their own, so the letter and the backslash after them
+// are a letter and a separator. Wine takes a program's code page from the locale its
+// loader starts in, so the test runs itself again through the loader under the locale of
+// code page 1252 and reads back what that run saw.
+TEST(CodePage, LeadBytesAreThoseOfTheAnsiCodePage) {
+  char child[MAX_PATH] = "";
+  if (GetEnvironmentVariableA("KARV_CODEPAGE_CHILD", child, sizeof child)) {
+    std::string seen = std::to_string(GetACP()) + "|" + sys::LowerCase("\xB0\x41") + "|" +
+                       sys::ExtractFileName("C:\\\xB1\\a.txt") + "|" + sys::CutAnsi("\xB0\x41", 1);
+    // Whole or not at all: the first run waits for the file.
+    const std::string part = std::string(child) + ".part";
+    sys::WriteFileBytes(part, seen);
+    ASSERT_TRUE(MoveFileA(part.c_str(), child));
+    return;
+  }
+  EXPECT_TRUE(sys::IsLeadByte(0xB0)) << "code page 936 here";
+  EXPECT_EQ(sys::LowerCase("\xB0\x41"), "\xB0\x41");
+  char loader[MAX_PATH] = "";
+  ASSERT_TRUE(GetEnvironmentVariableA("WINELOADER", loader, sizeof loader)) << "run under Wine's loader";
+  // The loader and the program by their Unix paths (drive Z: is the root).
+  auto unixPath = [](std::string p) {
+    if (p.size() > 2 && (p[0] == 'Z' || p[0] == 'z') && p[1] == ':') p = p.substr(2);
+    for (char& c : p)
+      if (c == '\\') c = '/';
+    return p;
+  };
+  TempDir tmp;
+  const std::string out = tmp.File("seen.txt");
+  std::string cmd = "Z:\\usr\\bin\\env LC_ALL=en_US.UTF-8 KARV_CODEPAGE_CHILD=" + out + " " + loader + " " +
+                    unixPath(sys::ExeName()) + " --gtest_filter=CodePage.LeadBytesAreThoseOfTheAnsiCodePage";
+  STARTUPINFOA si{sizeof si};
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si,
+                             &pi))
+      << cmd;
+  // A Unix process: its handle cannot be waited for, its file can.
+  if (pi.hProcess) CloseHandle(pi.hProcess);
+  if (pi.hThread) CloseHandle(pi.hThread);
+  for (int i = 0; i < 600 && !sys::FileExists(out); ++i) Sleep(100);
+  ASSERT_TRUE(sys::FileExists(out)) << "the second run did its part";
+  EXPECT_EQ(sys::ReadFileBytes(out), "1252|\xB0\x61|a.txt|\xB0");
+}
+
 TEST(Paths, SeparatorsInsideDoubleByteCharacters) {
   std::string dir = "C:\\\xB1\x5C\\";  // 臷-like character whose trail byte is '\'
   EXPECT_EQ(sys::ExtractFilePath(dir + "a.txt"), dir);

@@ -394,6 +394,30 @@ TEST_F(SkinnedForm, ComboBoxFrameButtonAndSides) {
   EXPECT_NE(codedskin::Decode(ScreenRgb(simple, 1, 1)).element, codedskin::kSunkEdge);
 }
 
+TEST_F(SkinnedForm, TargetsThatAreNoComboBoxesGetTheComboFrame) {
+  // A date-time picker and an edit that a class map calls a combo box: no combo-box
+  // information, no hidden button, so the frame of a combo box.
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_DATE_CLASSES};
+  ASSERT_TRUE(InitCommonControlsEx(&icc));
+  HWND picker = CreateWindowExA(0, DATETIMEPICK_CLASSA, "", WS_CHILD | WS_VISIBLE, 20, 20, 160, 24, form->Handle(),
+                                nullptr, GetModuleHandleA(nullptr), nullptr);
+  HWND edit = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "", WS_CHILD | WS_VISIBLE, 20, 60, 160, 24, form->Handle(),
+                              nullptr, GetModuleHandleA(nullptr), nullptr);
+  ASSERT_TRUE(picker && edit);
+  for (HWND h : {picker, edit}) {
+    COMBOBOXINFO info{sizeof info};
+    ASSERT_FALSE(GetComboBoxInfo(h, &info));
+    auto* s = New<TSkinComBox>(skinner);
+    s->AttachHandle(h, data, skinner, &skinner->ControlCanvas());
+    RECT w{};
+    GetWindowRect(h, &w);
+    const int width = w.right - w.left;
+    Settle(h);
+    EXPECT_EQ(ScreenRgb(h, width - 3, 1), Centre(codedskin::kComboButton, 1)) << (h == picker ? "picker" : "edit");
+    EXPECT_EQ(codedskin::Decode(ScreenRgb(h, 0, 10)).element, codedskin::kSunkEdge) << (h == picker ? "picker" : "edit");
+  }
+}
+
 TEST_F(SkinnedForm, EditBorderIsFlat) {
   auto* framed = Make<TEdit>(20, 20, 120, 24);
   Skin<TSkinEdit>(framed);

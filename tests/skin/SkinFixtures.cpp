@@ -21,6 +21,29 @@ std::string Bmp(int w, int h, const std::function<uint32_t(int, int)>& colour) {
   return skinart::WriteBmp(img);
 }
 
+std::string Os2Bmp(int w, int h, const std::function<uint32_t(int, int)>& colour) {
+  auto put = [](std::string& s, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) s.push_back((char)(v >> (8 * i)));
+  };
+  const uint32_t stride = ((uint32_t)w * 3 + 3) & ~3u;
+  std::string s = "BM";
+  put(s, 14 + 12 + stride * (uint32_t)h, 4);
+  put(s, 0, 4);
+  put(s, 14 + 12, 4);
+  put(s, 12, 4);  // BITMAPCOREHEADER: size, then 16-bit width, height, planes, bit count
+  put(s, (uint32_t)w, 2);
+  put(s, (uint32_t)h, 2);
+  put(s, 1, 2);
+  put(s, 24, 2);
+  for (int y = h - 1; y >= 0; --y) {
+    std::string row;
+    for (int x = 0; x < w; ++x) put(row, colour(x, y), 3);  // blue, green, red
+    row.resize(stride, '\0');
+    s += row;
+  }
+  return s;
+}
+
 uint32_t Rgb(const TBitmap& b, int x, int y) {
   COLORREF c = b.PixelAt(x, y);
   return (uint32_t)GetRValue(c) << 16 | (uint32_t)GetGValue(c) << 8 | GetBValue(c);

@@ -24,6 +24,10 @@ inline std::string Bmp(int w, int h, uint32_t colour) {
   return Bmp(w, h, [colour](int, int) { return colour; });
 }
 
+// The same picture as an OS/2 bitmap file: a 12-byte core header, 24 bits per pixel,
+// bottom-up, written byte by byte here.
+std::string Os2Bmp(int w, int h, const std::function<uint32_t(int x, int y)>& colour);
+
 // 0x00RRGGBB of a bitmap pixel.
 uint32_t Rgb(const TBitmap& b, int x, int y);
 // A bitmap filled with one colour (0x00RRGGBB).

@@ -350,7 +350,9 @@ TEST(SkinMDI, AMaximisedChildPutsItsButtonsInTheBarAndEachDoesItsCommand) {
   EXPECT_NE(GetWindowRgn(c, rgn), ERROR) << "a skinned child has its region";
 
   auto maximise = [&] {
-    SendMessageA(c, WM_NCLBUTTONDBLCLK, HTCAPTION, Lp(ScreenOf(c, 120, 10)));
+    // On the title between the icon and the caption buttons: a restored child may be as
+    // narrow as its icon's title.
+    SendMessageA(c, WM_NCLBUTTONDBLCLK, HTCAPTION, Lp(ScreenOf(c, 40, 10)));
     bool ok = PumpUntil([&] { return ChildMaximised(child); }, 3000);
     if (!ok)
       ADD_FAILURE() << "zoomed " << IsZoomed(c) << " state " << SkinManager()->MaximisedChild() << " skin state "
@@ -939,4 +941,173 @@ TEST(SkinMDI, TheMenuHookKeys) {
     EXPECT_EQ(r.candidate, c.wantCandidate) << c.name;
     EXPECT_EQ(r.endSwitching, c.wantEnd) << c.name;
   }
+}
+
+TEST(SkinMDI, ADisabledItemOfTheBarRunsNoClick) {
+  Frame f;
+  ASSERT_TRUE(f.WaitSkinned());
+  TSkinForm* s = f.Skinner();
+  int helpClicks = 0, fileClicks = 0;
+  f.help->OnClick = TNotifyEvent([&](TObject*) { ++helpClicks; });
+  f.file->OnClick = TNotifyEvent([&](TObject*) { ++fileClicks; });
+  f.help->SetEnabled(false);
+  f.file->SetEnabled(false);
+  ASSERT_TRUE(PumpUntil([&] { return s->MenuBar() && !s->MenuBar()->Buttons()[2]->Enabled; }, 3000));
+  for (int i : {2, 0}) {  // Help posts its command; File's menu stays shut
+    RedrawWindow(f.Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    const RECT r = s->MenuBar()->Buttons()[(size_t)i]->Rect;
+    UINT_PTR guard = SetTimer(nullptr, 0, 500, EndAnyMenu);
+    SendMessageA(f.Handle(), WM_NCLBUTTONDOWN, HTMENU, Lp(ScreenOf(f.Handle(), r.left + 3, r.top + 3)));
+    KillTimer(nullptr, guard);
+    PumpFor(200);
+  }
+  EXPECT_EQ(helpClicks, 0);
+  EXPECT_EQ(fileClicks, 0);
+  f.help->SetEnabled(true);
+  ASSERT_TRUE(PumpUntil([&] { return s->MenuBar()->Buttons()[2]->Enabled; }, 3000));
+  RedrawWindow(f.Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+  const RECT r = s->MenuBar()->Buttons()[2]->Rect;
+  SendMessageA(f.Handle(), WM_NCLBUTTONDOWN, HTMENU, Lp(ScreenOf(f.Handle(), r.left + 3, r.top + 3)));
+  EXPECT_TRUE(PumpUntil([&] { return helpClicks == 1; }, 2000)) << "enabled again, it clicks";
+}
+
+namespace {
+// Watches for `second`, the menu the re-entered button opens; once its first item is
+// selected, the right arrow is pressed there. Gives up after 5 s.
+struct ReentryProbe {
+  HMENU second = nullptr;
+  bool seenSecond = false, pressed = false;
+  int ticks = 0;
+  int menusShown = 0;  // menu windows shown at once while the second is open
+} g_reentry;
+
+void CALLBACK PressRightInTheSecondMenu(HWND, UINT, UINT_PTR id, DWORD) {
+  if (++g_reentry.ticks > 100) {
+    KillTimer(nullptr, id);
+    EndMenu();
+    return;
+  }
+  auto wnd = (HWND)testing_support::FindOwnWindow("#32768");
+  HMENU hm = wnd ? testing_support::MenuOfMenuWindow(wnd) : nullptr;
+  if (!hm || hm != g_reentry.second) return;
+  g_reentry.seenSecond = true;
+  int shown = 0;
+  for (HWND w : testing_support::ThreadWindows()) {
+    char cls[16] = "";
+    GetClassNameA(w, cls, sizeof cls);
+    shown += std::string(cls) == "#32768" && IsWindowVisible(w);
+  }
+  g_reentry.menusShown = std::max(g_reentry.menusShown, shown);
+  if (!g_reentry.pressed && (GetMenuState(hm, 0, MF_BYPOSITION) & MF_HILITE)) {
+    g_reentry.pressed = true;
+    KeyPress(VK_RIGHT);
+  }
+}
+}  // namespace
+
+TEST(SkinMDI, AButtonOpenedFromInsideAnOpenBarMenuOpensNextAndTheArrowsStillMoveOn) {
+  Frame f;
+  ASSERT_TRUE(f.WaitSkinned());
+  TSkinForm* s = f.Skinner();
+  bool asked = false, helpRan = false;
+  // File's click runs inside File's menu loop and asks for Window's menu.
+  f.file->OnClick = TNotifyEvent([&](TObject*) {
+    if (asked) return;
+    asked = true;
+    s->OpenMenuButton(s->MenuBar()->Buttons()[1].get());
+  });
+  f.help->OnClick = TNotifyEvent([&](TObject*) { helpRan = true; });
+  g_reentry = {};
+  g_reentry.second = f.window->Handle();
+  const RECT& file = s->MenuBar()->Buttons()[0]->Rect;
+  POINT at = ScreenOf(f.Handle(), file.left + 3, file.top + 3);
+  // The pointer away from the bar: a move seen over File would take the menus back there.
+  POINT away = ScreenOf(f.Handle(), -20, -20);
+  SetCursorPos(away.x, away.y);
+  UINT_PTR timer = SetTimer(nullptr, 0, 50, PressRightInTheSecondMenu);
+  SendMessageA(f.Handle(), WM_NCLBUTTONDOWN, HTMENU, Lp(at));
+  KillTimer(nullptr, timer);
+  EndMenu();
+  EXPECT_TRUE(asked);
+  EXPECT_TRUE(g_reentry.seenSecond) << "Window's menu opened";
+  EXPECT_EQ(g_reentry.menusShown, 1) << "File's closed first: one menu is tracked at a time";
+  // In Window's menu the right arrow moves on to Help, which has no menu: its click runs.
+  EXPECT_TRUE(g_reentry.pressed);
+  EXPECT_TRUE(PumpUntil([&] { return helpRan; }, 2000)) << "the bar's hook still saw the keys";
+  EXPECT_FALSE(s->MenuTracking());
+}
+
+TEST(SkinMDI, UnskinningTakesBackOnlyTheMenuHandlersTheSkinSet) {
+  TSkinData& d = Data();
+  TSkinControlTypes saved = d.SkinControls();
+  d.SetSkinControls((saved & ~SkinSet(skMainMenu)) | SkinSet(skMenuItem));
+  {
+    TOwned<TForm> form(new TForm(nullptr));
+    form->SetBounds(80, 80, 300, 200);
+    auto* menu = New<TMainMenu>(form.get());
+    TMenuItem* file = Item(form.get(), menu->Items(), "&File");
+    TMenuItem* open = Item(form.get(), file, "&Open");
+    TMenuItem* drawn = Item(form.get(), file, "&Drawn");   // draws and measures itself
+    TMenuItem* sized = Item(form.get(), file, "&Sized");   // measures itself only
+    int own = 0;
+    drawn->OnDrawItem = TMenuDrawItemEvent([&](TObject*, HDC, RECT, bool) { ++own; });
+    drawn->OnMeasureItem = TMenuMeasureItemEvent([&](TObject*, HDC, int&, int&) { ++own; });
+    sized->OnMeasureItem = TMenuMeasureItemEvent([&](TObject*, HDC, int&, int&) { ++own; });
+    form->SetMenu(menu);
+    form->Show();
+    ASSERT_TRUE(WaitSkinned(form.get()));
+    TSkinForm* s = SkinnerOf(form.get());
+    EXPECT_EQ(open->OnDrawItem.Owner(), s);
+    EXPECT_EQ(open->OnMeasureItem.Owner(), s);
+    EXPECT_NE(drawn->OnDrawItem.Owner(), s) << "an item that draws itself is left alone";
+    EXPECT_EQ(sized->OnDrawItem.Owner(), s);
+    EXPECT_NE(sized->OnMeasureItem.Owner(), s) << "its own measuring stays";
+    d.SetActive(false);
+    ASSERT_TRUE(PumpUntil([&] { return !SkinnerOf(form.get()); }, 3000));
+    EXPECT_FALSE(open->OnDrawItem);
+    EXPECT_FALSE(open->OnMeasureItem);
+    EXPECT_FALSE(sized->OnDrawItem);
+    ASSERT_TRUE(drawn->OnDrawItem && drawn->OnMeasureItem && sized->OnMeasureItem) << "the program's own stay";
+    HDC dc = GetDC(nullptr);
+    int w = 0, h = 0;
+    drawn->OnDrawItem(drawn, dc, RECT{}, false);
+    drawn->OnMeasureItem(drawn, dc, w, h);
+    sized->OnMeasureItem(sized, dc, w, h);
+    ReleaseDC(nullptr, dc);
+    EXPECT_EQ(own, 3);
+  }
+  d.SetSkinControls(saved);
+  d.SetActive(true);
+  PumpFor(300);
+}
+
+TEST(SkinMDI, NegativeTitleOffsetsPlaceTheCaptionAsWritten) {
+  MenuForm f;
+  ASSERT_TRUE(WaitSkinned(f.form));
+  TSkinForm* s = SkinnerOf(f.form);
+  std::vector<skinart::File> files = skinart::MakeSkin(skinart::Theme::Coded);
+  std::vector<std::pair<std::string, std::string>> members;
+  for (size_t i = 1; i < files.size(); ++i) members.emplace_back(files[i].name, files[i].bytes);
+  testing_support::TempDir dir;
+  // The text starts at TextShift from the left, centred in the title and moved down by
+  // TextShiftVert halved toward zero: -7 moves it up by 3.
+  RECT placed[2];
+  const char* shiftVert[2] = {"0", "-7"};
+  for (int i = 0; i < 2; ++i) {
+    std::string ini = WithKey(WithKey(files[0].bytes, "Personality", "TextShift", "-20"), "Personality",
+                              "TextShiftVert", shiftVert[i]);
+    const std::string path = dir.File(std::string("offsets") + std::to_string(i) + ".skin");
+    sys::WriteFileBytes(path, skintest::Pack(ini, members));
+    Data().SetSkinFile(path);
+    ASSERT_FALSE(Data().NoSkin());
+    EXPECT_EQ(Data().Model().Title->LeftWidth, -20);
+    s->PaintFrame();
+    placed[i] = s->CaptionRect();
+  }
+  EXPECT_EQ(placed[0].left, -20);
+  EXPECT_EQ(placed[1].left, -20);
+  const int top = s->FrameWidths().top, th = placed[0].bottom - placed[0].top;
+  EXPECT_EQ(placed[0].top, (top - th) / 2);
+  EXPECT_EQ(placed[1].top, (top - th) / 2 - 3);
+  EXPECT_TRUE(skintest::ApplySkinFile(s, "coded.skin"));
 }

@@ -227,3 +227,48 @@ TEST(SkinModel, ColourTexts) {
       {"   ", -7}};
   for (const Case& c : cases) EXPECT_EQ(ReadSkinColourText(c.text, -7), c.want) << c.text;
 }
+
+TEST(SkinModel, TitleOffsetsKeepTheirSignWhileMarginsStayWidths) {
+  // The caption text's shift, its vertical shift (halved toward zero where it is drawn) and
+  // its right clip are offsets either way; margins of the nine-part cut are widths.
+  struct Case {
+    const char* value;
+    int offset, margin;
+  } cases[] = {{"-20", -20, 0}, {"-7", -7, 0}, {"12", 12, 12}, {"-5000", -4096, 0}, {"5000", 4096, 4096},
+               {"-2147483648", -4096, 0}};
+  for (const Case& c : cases) {
+    const std::string v = c.value;
+    TSkinModel m;
+    ASSERT_TRUE(Load(m, skintest::Pack("[Personality]\r\nTextShift=" + v + "\r\nTextShiftVert=" + v +
+                                       "\r\nTextRightClip=" + v + "\r\nTXTBackleft=" + v + "\r\nLeftTopHeight=" + v +
+                                       "\r\n[GroupBox]\r\nImage=g.bmp\r\nLeftWidth=" + v + "\r\nBackgroundLeftShift=" +
+                                       v + "\r\nBackgroundRightShift=" + v + "\r\n",
+                                       {{"g.bmp", skintest::Bmp(4, 4, 0)}})))
+        << v;
+    EXPECT_EQ(m.Title->LeftWidth, c.offset) << "TextShift " << v;
+    EXPECT_EQ(m.Title->TopHeight, c.offset) << "TextShiftVert " << v;
+    EXPECT_EQ(m.Title->RightWidth, c.offset) << "TextRightClip " << v;
+    ASSERT_NE(m.GroupBox, nullptr);
+    EXPECT_EQ(m.GroupBox->BackgroundLeftShift, c.offset) << v;
+    EXPECT_EQ(m.GroupBox->BackgroundRightShift, c.offset) << v;
+    EXPECT_EQ(m.Title->TXTBackleft, c.margin) << "TXTBackleft " << v;
+    EXPECT_EQ(m.Left->TopHeight, c.margin) << "LeftTopHeight " << v;
+    EXPECT_EQ(m.GroupBox->LeftWidth, c.margin) << "LeftWidth " << v;
+  }
+}
+
+TEST(SkinModel, AnOS2BitmapLoadsAndPaintsAsWritten) {
+  // A left border of two frames side by side, 4 x 6 each: frame 1 blue, frame 2 green.
+  const std::string os2 = skintest::Os2Bmp(8, 6, [](int x, int) { return x < 4 ? 0x0000FFu : 0x00FF00u; });
+  TSkinModel m;
+  ASSERT_TRUE(Load(m, skintest::Pack("[Personality]\r\nLeft=os2.bmp\r\nLeftFrame=2\r\n", {{"os2.bmp", os2}})));
+  ASSERT_EQ(m.Left->Bitmap.Width(), 8);
+  ASSERT_EQ(m.Left->Bitmap.Height(), 6);
+  EXPECT_EQ(Rgb(m.Left->Bitmap, 0, 0), 0x0000FFu);
+  EXPECT_EQ(Rgb(m.Left->Bitmap, 7, 5), 0x00FF00u);
+  TBitmap target(4, 20);
+  DrawNinePart(target.Canvas().Handle(), RECT{0, 0, 4, 20}, m.Left->Bitmap, false, false, false, 2, 2,
+               m.Left->Margins());
+  EXPECT_EQ(Rgb(target, 0, 0), 0x00FF00u) << "the inactive frame, stretched down the side";
+  EXPECT_EQ(Rgb(target, 3, 19), 0x00FF00u);
+}

@@ -6,6 +6,8 @@
 #include <climits>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "skin/SkinBitmaps.h"
 #include "skin/SkinObjects.h"
@@ -83,6 +85,103 @@ TEST(BitmapFiles, BottomUpTopDownAndPalettedFilesGiveTheSamePixels) {
     for (int y = 0; y < 2; ++y)
       for (int x = 0; x < 3; ++x) EXPECT_EQ(skintest::Rgb(b, x, y), rows[y][x]) << bits << topDown << " at " << x << "," << y;
   }
+}
+
+namespace {
+// A 3 x 2 bitmap file made by hand: `header` (its size field first), `table` (palette and
+// whatever a writer puts before the bits) and the pixels of `rows` as `bits` bits each
+// (8: indexes into `palette`), bottom-up, rows padded to four bytes.
+std::string DibFile(const std::string& header, const std::string& table, int bits, const uint32_t rows[2][3],
+                    const std::vector<uint32_t>& palette = {}) {
+  std::string pixels;
+  for (int y = 1; y >= 0; --y) {
+    std::string row;
+    for (int x = 0; x < 3; ++x) {
+      const uint32_t c = rows[y][x];
+      if (bits == 8) row += (char)(std::find(palette.begin(), palette.end(), c) - palette.begin());
+      else for (int i = 0; i < bits / 8; ++i) row += (char)(i < 3 ? c >> (8 * i) : 0);
+    }
+    while (row.size() % 4) row += '\0';
+    pixels += row;
+  }
+  const uint32_t off = 14 + (uint32_t)(header.size() + table.size());
+  std::string f = "BM";
+  Put32(f, off + (uint32_t)pixels.size()), Put32(f, 0), Put32(f, off);
+  return f + header + table + pixels;
+}
+
+// A BITMAPINFOHEADER-shaped header of `size` bytes (OS/2 2.x and the later Windows ones
+// share its first 40 bytes; a shorter one is cut there).
+std::string InfoHeader(uint32_t size, int bits, uint32_t compression, uint32_t sizeImage, uint32_t clrUsed) {
+  std::string h;
+  Put32(h, size), Put32(h, 3), Put32(h, 2), Put16(h, 1), Put16(h, (uint16_t)bits);
+  Put32(h, compression), Put32(h, sizeImage), Put32(h, 2835), Put32(h, 2835), Put32(h, clrUsed), Put32(h, 0);
+  h.resize(size, '\0');
+  return h;
+}
+
+std::string Entries(const std::vector<uint32_t>& colours, size_t count, int entrySize) {
+  std::string t;
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t c = i < colours.size() ? colours[i] : 0x0000FF;
+    t += (char)c, t += (char)(c >> 8), t += (char)(c >> 16);
+    if (entrySize == 4) t += '\0';
+  }
+  return t;
+}
+}  // namespace
+
+TEST(BitmapFiles, EveryDeviceIndependentBitmapHeaderLoads) {
+  const uint32_t rows[2][3] = {{0x102030, 0x405060, 0x708090}, {0xA0B0C0, 0x102030, 0x708090}};
+  const std::vector<uint32_t> palette = {0x102030, 0x405060, 0x708090, 0xA0B0C0};
+  std::string core;  // BITMAPCOREHEADER: 16-bit width, height, planes and bit count
+  Put32(core, 12), Put16(core, 3), Put16(core, 2), Put16(core, 1), Put16(core, 24);
+  std::string core8 = core.substr(0, 10);
+  Put16(core8, 8);
+  // Run-length codes of the two rows, bottom row first: pairs of count and index.
+  std::string rle;
+  for (int y = 1; y >= 0; --y) {
+    for (int x = 0; x < 3; ++x) rle += '\1', rle += (char)(std::find(palette.begin(), palette.end(), rows[y][x]) - palette.begin());
+    rle += std::string("\0\0", 2);
+  }
+  rle += std::string("\0\1", 2);
+  const std::string rleHeader = InfoHeader(40, 8, 1, 0, 4);  // no coded size written
+  struct Case {
+    const char* what;
+    std::string file;
+  } cases[] = {
+      {"OS/2 core header, 24 bits", DibFile(core, "", 24, rows)},
+      {"OS/2 core header, 8 bits, three-byte entries", DibFile(core8, Entries(palette, 256, 3), 8, rows, palette)},
+      {"OS/2 2.x header of 64 bytes", DibFile(InfoHeader(64, 8, 0, 0, 4), Entries(palette, 4, 4), 8, rows, palette)},
+      {"OS/2 2.x header of 16 bytes", DibFile(InfoHeader(16, 24, 0, 0, 0), "", 24, rows)},
+      {"24 bits with a colour table of 300", DibFile(InfoHeader(40, 24, 0, 0, 300), Entries({}, 300, 4), 24, rows)},
+      {"32 bits with biClrUsed 1000", DibFile(InfoHeader(40, 32, 0, 0, 1000), Entries({}, 1000, 4), 32, rows)},
+      {"V5 header, 24 bits", DibFile(InfoHeader(124, 24, 0, 0, 0), "", 24, rows)},
+      {"8 bits listing 300 colours", DibFile(InfoHeader(40, 8, 0, 0, 300), Entries(palette, 300, 4), 8, rows, palette)},
+      {"run-length coded without its size", "BM" + std::string(12, '\0') + rleHeader + Entries(palette, 4, 4) + rle},
+  };
+  // The run-length file's header fields by hand: its size and where its codes start.
+  std::string& rleFile = cases[8].file;
+  const uint32_t rleOff = 14 + 40 + 16;
+  for (int i = 0; i < 4; ++i) {
+    rleFile[2 + i] = (char)((rleOff + rle.size()) >> (8 * i));
+    rleFile[10 + i] = (char)(rleOff >> (8 * i));
+  }
+  for (const Case& c : cases) {
+    TBitmap b;
+    ASSERT_TRUE(b.LoadFromBytes(c.file)) << c.what;
+    ASSERT_EQ(b.Width(), 3) << c.what;
+    ASSERT_EQ(b.Height(), 2) << c.what;
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 3; ++x) EXPECT_EQ(Rgb(b, x, y), rows[y][x]) << c.what << " at " << x << "," << y;
+  }
+  // What no system decodes stays refused: OS/2 Huffman coding, a core header of 16 bits.
+  std::string core16 = core.substr(0, 10);
+  Put16(core16, 16);
+  TBitmap b;
+  EXPECT_FALSE(b.LoadFromBytes(DibFile(InfoHeader(64, 1, 3, 0, 0), "", 24, rows)));
+  EXPECT_FALSE(b.LoadFromBytes(DibFile(core16, "", 24, rows)));
+  EXPECT_FALSE(b.LoadFromBytes(DibFile(core, "", 24, rows).substr(0, 30))) << "bits cut short";
 }
 
 TEST_F(CodedPaint, EachPartLandsWhereItShould) {
@@ -219,6 +318,48 @@ TEST(SkinPaint, TransparentCopyKeepsTheDestinationUnderMagenta) {
   DrawNinePart(target.Canvas().Handle(), RECT{0, 0, 16, 12}, source, false, false, true, 1, 1, TSkinMargins{});
   EXPECT_EQ(Rgb(target, 0, 0), 0x3366CCu);
   EXPECT_EQ(Rgb(target, 2, 0), 0x00FF00u);  // stretched 2x: source column 1 is magenta
+}
+
+TEST(SkinPaint, TheOlderPlatformsThreeTransfersGiveTheMaskedTransfersPixels) {
+  // A source of magenta and colours over a destination of many colours: whichever branch
+  // copies, a key pixel shows the destination and any other the source, and the DC's
+  // background and text colours are as they were.
+  TBitmap source;
+  ASSERT_TRUE(source.LoadFromBytes(skintest::Bmp(13, 9, [](int x, int y) {
+    return (x * y) % 3 == 0 ? 0xFF00FFu : 0x010203u * (uint32_t)(x + 5 * y);
+  })));
+  auto destination = [](int x, int y) { return 0x0A0B0Cu * (uint32_t)((x * 7 + y * 3) % 21); };
+  TBitmap masked, three;
+  for (TBitmap* b : {&masked, &three}) {
+    b->SetSize(20, 16);
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 20; ++x) {
+        const uint32_t d = destination(x, y);
+        SetPixel(b->Canvas().Handle(), x, y, RGB(d >> 16 & 0xFF, d >> 8 & 0xFF, d & 0xFF));
+      }
+  }
+  ASSERT_TRUE(SkinNTFamily()) << "this system takes the masked transfer";
+  TransparentCopy(masked.Canvas().Handle(), RECT{3, 2, 20, 16}, source);
+  HDC dc = three.Canvas().Handle();
+  SetBkColor(dc, RGB(1, 2, 3));
+  SetTextColor(dc, RGB(4, 5, 6));
+  {
+    TSkinPlatformScope older(false);
+    ASSERT_FALSE(SkinNTFamily());
+    TransparentCopy(dc, RECT{3, 2, 20, 16}, source);
+  }
+  EXPECT_TRUE(SkinNTFamily());
+  EXPECT_EQ(GetBkColor(dc), RGB(1, 2, 3));
+  EXPECT_EQ(GetTextColor(dc), RGB(4, 5, 6));
+  int differ = 0;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 20; ++x) {
+      differ += Rgb(masked, x, y) != Rgb(three, x, y);
+      const bool inside = x >= 3 && x < 16 && y >= 2 && y < 11;
+      const uint32_t s = inside ? Rgb(source, x - 3, y - 2) : 0xFF00FFu;
+      EXPECT_EQ(Rgb(three, x, y), s == 0xFF00FFu ? destination(x, y) : s) << x << "," << y;
+    }
+  EXPECT_EQ(differ, 0);
 }
 
 TEST(SkinPaint, RegionsFromBitmaps) {

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <memory>
 #include <string>
@@ -842,4 +843,282 @@ TEST(SkinWindow, SkinningOffAndOnFreesTheMenusBitmapsAndRegionsItMade) {
     d.SetActive(true);
     ASSERT_TRUE(f.WaitSkinned());
   }
+}
+
+namespace {
+// A plain top-level window of a class of ours whose own procedure counts what reaches it.
+struct Counted {
+  int dblClicks = 0, ncActivates = 0, measures = 0, draws = 0;
+} g_counted;
+
+LRESULT CALLBACK CountingProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_NCLBUTTONDBLCLK) ++g_counted.dblClicks;
+  if (msg == WM_NCACTIVATE) ++g_counted.ncActivates;
+  return DefWindowProcA(h, msg, wp, lp);
+}
+
+// Made, shown on top and skinned at its activation; null when the skin does not take it.
+HWND CountingWindow(DWORD style, const char* caption, int width = 300) {
+  static const ATOM atom = [] {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = CountingProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "KarvCounting";
+    wc.hCursor = LoadCursorA(nullptr, (LPCSTR)IDC_ARROW);
+    return RegisterClassA(&wc);
+  }();
+  if (!atom) return nullptr;
+  Data();
+  HWND h = CreateWindowExA(0, "KarvCounting", caption, style | WS_VISIBLE, 120, 120, width, 200, nullptr, nullptr,
+                           GetModuleHandleA(nullptr), nullptr);
+  if (!h) return nullptr;
+  SetWindowPos(h, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  SetForegroundWindow(h);
+  if (!RunningSkinner(h)) {
+    DestroyWindow(h);
+    return nullptr;
+  }
+  return h;
+}
+}  // namespace
+
+TEST(SkinWindow, ADoubleClickOnTheFrameRestoresOrMaximisesWhateverTheHitCodeAndGoesNoFurther) {
+  HWND h = CountingWindow(WS_OVERLAPPEDWINDOW, "Double clicks");
+  ASSERT_NE(h, nullptr);
+  TSkinForm* s = SkinManager()->FindFormSkinner(h);
+  // Maximised or minimised: restore; normal with a maximise box: maximise. Away from the
+  // caption buttons: the title, a side, the bottom, the text of the title.
+  struct Case {
+    const char* where;
+    int x, y;
+    WPARAM hit;
+  } cases[] = {{"title", 120, 10, HTCAPTION}, {"left side", 1, 60, HTLEFT}, {"bottom", 100, -2, HTBOTTOM},
+               {"nowhere", 120, 2, HTNOWHERE}};
+  for (const Case& c : cases) {
+    for (bool zoomed : {false, true}) {
+      ASSERT_EQ(IsZoomed(h) != FALSE, zoomed) << c.where;
+      g_counted = {};
+      RECT r{};
+      GetWindowRect(h, &r);
+      POINT p{r.left + (c.x < 0 ? r.right - r.left + c.x : c.x), r.top + (c.y < 0 ? r.bottom - r.top + c.y : c.y)};
+      EXPECT_EQ(SendMessageA(h, WM_NCLBUTTONDBLCLK, c.hit, Lp(p)), 0) << c.where;
+      EXPECT_TRUE(PumpUntil([&] { return (IsZoomed(h) != FALSE) != zoomed; }, 3000))
+          << c.where << (zoomed ? ": restored" : ": maximised");
+      EXPECT_EQ(s->WindowState(), zoomed ? kWindowNormal : kWindowMaximized) << c.where;
+      EXPECT_EQ(g_counted.dblClicks, 0) << c.where << ": not passed on";
+      PumpFor(100);
+    }
+  }
+  DestroyWindow(h);
+
+  // Normal without a maximise box: nothing happens, and still nothing is passed on.
+  h = CountingWindow(WS_POPUP | WS_CAPTION | WS_SYSMENU, "No maximise box");
+  ASSERT_NE(h, nullptr);
+  g_counted = {};
+  EXPECT_EQ(SendMessageA(h, WM_NCLBUTTONDBLCLK, HTCAPTION, Lp(ScreenOf(h, 120, 10))), 0);
+  PumpFor(300);
+  EXPECT_FALSE(IsZoomed(h));
+  EXPECT_EQ(g_counted.dblClicks, 0);
+  DestroyWindow(h);
+}
+
+TEST(SkinWindow, Mend_ADoubleClickOnACaptionButtonDoesWhatTheButtonDoesOnce) {
+  // The system sends a double click as press, release, double click, release. On the
+  // maximise button the first click maximises; were the double click the title's, it would
+  // restore at once, and the button would seem to do nothing.
+  HWND h = CountingWindow(WS_OVERLAPPEDWINDOW, "Caption button");
+  ASSERT_NE(h, nullptr);
+  POINT p = ScreenOf(h, -60 + 14, 15);
+  SetCursorPos(p.x, p.y);
+  g_counted = {};
+  SendMessageA(h, WM_NCMOUSEMOVE, HTCAPTION, Lp(p));
+  SendMessageA(h, WM_NCLBUTTONDOWN, HTCAPTION, Lp(p));
+  SendMessageA(h, WM_NCLBUTTONUP, HTCAPTION, Lp(p));
+  EXPECT_EQ(SendMessageA(h, WM_NCLBUTTONDBLCLK, HTCAPTION, Lp(p)), 0);
+  SendMessageA(h, WM_NCLBUTTONUP, HTCAPTION, Lp(p));
+  EXPECT_TRUE(PumpUntil([&] { return IsZoomed(h) != FALSE; }, 3000));
+  PumpFor(300);
+  EXPECT_TRUE(IsZoomed(h)) << "maximised once, not restored by the double click";
+  EXPECT_EQ(g_counted.dblClicks, 0);
+  DestroyWindow(h);
+}
+
+TEST(SkinWindow, AWindowWithoutASkinnedFrameAnswersItsNonClientActivation) {
+  HWND h = CountingWindow(WS_POPUP, "");  // no caption: border kind 2
+  ASSERT_NE(h, nullptr);
+  TSkinForm* s = SkinManager()->FindFormSkinner(h);
+  ASSERT_EQ(s->BorderKind(), kBorderNone);
+  g_counted = {};
+  EXPECT_EQ(SendMessageA(h, WM_NCACTIVATE, FALSE, 0), 1);
+  EXPECT_FALSE(s->ActiveFlag());
+  EXPECT_EQ(SendMessageA(h, WM_NCACTIVATE, TRUE, 0), 1);
+  EXPECT_TRUE(s->ActiveFlag());
+  EXPECT_EQ(g_counted.ncActivates, 0) << "answered 1 by the skin, not passed on";
+  DestroyWindow(h);
+}
+
+TEST(SkinWindow, Mend_APopupsCaptionTextEndsBeforeTheLeftmostOfItsRightAlignedButtons) {
+  // The caption text of a pop-up window ends 5 pixels before the buttons laid from the right
+  // edge. Taken from the largest of their left edges (the close button's), as the layout
+  // rule reads, the text would run on under the maximise and minimise buttons; the smallest
+  // (the minimise button's) keeps it clear of all of them.
+  HWND h = CountingWindow(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX,
+                          "A caption long enough to reach the caption buttons of this window and more");
+  ASSERT_NE(h, nullptr);
+  TSkinForm* s = SkinManager()->FindFormSkinner(h);
+  s->PaintFrame();
+  int smallest = INT_MAX, largest = INT_MIN, shown = 0;
+  for (auto& b : s->CaptionButtons())
+    if (b->Visible && b->Data->Align == 1 && !IsRectEmpty(&b->Rect)) {
+      ++shown;
+      smallest = std::min<int>(smallest, b->Rect.left);
+      largest = std::max<int>(largest, b->Rect.left);
+    }
+  ASSERT_EQ(shown, 3) << "close, maximise, minimise";
+  const RECT caption = s->CaptionRect();
+  EXPECT_EQ(caption.right, smallest - 5);
+  EXPECT_GT(largest - 5, smallest) << "the largest edge would let the text under a button";
+  for (auto& b : s->CaptionButtons())
+    if (b->Visible && !IsRectEmpty(&b->Rect) && b->Data->Align == 1) {
+      RECT both{};
+      EXPECT_FALSE(IntersectRect(&both, &caption, &b->Rect)) << b->Data->Name;
+    }
+  DestroyWindow(h);
+}
+
+namespace {
+// A form without a main menu that measures and draws owner-drawn menu items of its own.
+class TOwnItemsForm : public TForm {
+ public:
+  using TForm::TForm;
+  int measured = 0, drawn = 0;
+
+ protected:
+  void WndProc(TMessage& m) override {
+    if (m.Msg == WM_MEASUREITEM && reinterpret_cast<MEASUREITEMSTRUCT*>(m.LParam)->CtlType == ODT_MENU) {
+      ++measured;
+      reinterpret_cast<MEASUREITEMSTRUCT*>(m.LParam)->itemWidth = 77;
+      m.Result = TRUE;
+      return;
+    }
+    if (m.Msg == WM_DRAWITEM && reinterpret_cast<DRAWITEMSTRUCT*>(m.LParam)->CtlType == ODT_MENU) {
+      ++drawn;
+      m.Result = TRUE;
+      return;
+    }
+    TForm::WndProc(m);
+  }
+};
+}  // namespace
+
+TEST(SkinWindow, AFormWithoutAMenuMeasuresAndDrawsItsOwnMenuItems) {
+  Data();
+  TOwned<TOwnItemsForm> form(new TOwnItemsForm(nullptr));
+  form->SetCaption("Own items");
+  form->SetBounds(60, 60, 320, 220);
+  form->Show();
+  SetWindowPos(form->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  SetForegroundWindow(form->Handle());
+  ASSERT_NE(RunningSkinner(form->Handle()), nullptr);
+  MEASUREITEMSTRUCT mi{};
+  mi.CtlType = ODT_MENU;
+  mi.itemID = 5001;
+  EXPECT_EQ(SendMessageA(form->Handle(), WM_MEASUREITEM, 0, (LPARAM)&mi), TRUE);
+  EXPECT_EQ(form->measured, 1);
+  EXPECT_EQ(mi.itemWidth, 77u) << "the form's own size";
+  TBitmap target(100, 20);
+  HMENU menu = CreatePopupMenu();
+  DRAWITEMSTRUCT di{};
+  di.CtlType = ODT_MENU;
+  di.itemID = 5001;
+  di.hwndItem = (HWND)menu;
+  di.hDC = target.Canvas().Handle();
+  di.rcItem = RECT{0, 0, 100, 20};
+  EXPECT_EQ(SendMessageA(form->Handle(), WM_DRAWITEM, 0, (LPARAM)&di), TRUE);
+  EXPECT_EQ(form->drawn, 1);
+  DestroyMenu(menu);
+}
+
+TEST(SkinWindow, APlainItemFillsTheHighlightOverThePopupPictureAndWindowMenuItemsArePlain) {
+  Data();
+  // A menu window as the system makes it: its skinner composes the menu's background picture.
+  HWND menuWindow = CreateWindowExA(WS_EX_TOOLWINDOW, MAKEINTATOM(32768), "", WS_POPUP, 100, 100, 120, 60, nullptr,
+                                    nullptr, nullptr, nullptr);
+  ASSERT_NE(menuWindow, nullptr);
+  SendMessageA(menuWindow, WM_NCPAINT, 1, 0);
+  ASSERT_NE(CurrentPopupSkinner(), nullptr);
+  ASSERT_FALSE(CurrentPopupSkinner()->Image().Empty());
+  const TSkinModel& m = Data().Model();
+  auto rgb = [](TColor c) {
+    COLORREF r = ColorToRGB(c);
+    return (uint32_t)(GetRValue(r) << 16 | GetGValue(r) << 8 | GetBValue(r));
+  };
+  auto at = [](TBitmap& b, int x, int y) {
+    COLORREF c = GetPixel(b.Canvas().Handle(), x, y);
+    return (uint32_t)(GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c));
+  };
+  // The plain painter: the highlight colour behind a selected item, the menu colour behind
+  // another, the picture or not.
+  TBitmap target(120, 20);
+  TSkinMenuItemLook look{"Item"};
+  look.selected = true;
+  SkinPaintPlainMenuItem(&Data(), target.Canvas().Handle(), RECT{0, 0, 120, 20}, look);
+  EXPECT_EQ(at(target, 116, 2), rgb(m.Hilight)) << "selected";
+  look.selected = false;
+  SkinPaintPlainMenuItem(&Data(), target.Canvas().Handle(), RECT{0, 0, 120, 20}, look);
+  EXPECT_EQ(at(target, 116, 2), rgb(m.Menu)) << "not selected";
+
+  // An item of a window menu, below 0xF000, goes to the plain painter; an item of the
+  // skinned system menu to the skinned one.
+  HMENU windowMenu = CreatePopupMenu(), systemMenu = CreatePopupMenu();
+  AppendMenuA(windowMenu, MF_STRING, 101, "&Open");
+  AppendMenuA(systemMenu, MF_STRING, 0xF120, " Restore ");
+  for (HMENU menu : {windowMenu, systemMenu}) {
+    DRAWITEMSTRUCT di{};
+    di.CtlType = ODT_MENU;
+    di.itemID = menu == windowMenu ? 101 : 0xF120;
+    di.itemState = ODS_SELECTED;
+    di.hwndItem = (HWND)menu;
+    di.hDC = target.Canvas().Handle();
+    di.rcItem = RECT{0, 0, 120, 20};
+    ASSERT_TRUE(SkinDrawMenuItem(&Data(), di, systemMenu));
+    if (menu == windowMenu) EXPECT_EQ(at(target, 116, 2), rgb(m.Hilight)) << "the window menu's item, plain";
+    else EXPECT_EQ(cs::Decode(at(target, 116, 2)).element, cs::kMenuItem) << "the skinned system menu's, skinned";
+  }
+  DestroyMenu(windowMenu);
+  DestroyMenu(systemMenu);
+  DestroyWindow(menuWindow);
+}
+
+namespace {
+struct OffProbe {
+  bool seen = false, skinned = false;
+} g_off;
+
+void CALLBACK SwitchOffWhileOpen(HWND, UINT, UINT_PTR id, DWORD) {
+  auto menu = (HWND)testing_support::FindOwnWindow("#32768");
+  if (!menu) return;
+  KillTimer(nullptr, id);
+  g_off.seen = true;
+  g_off.skinned = SkinManager()->IsPopupSkinned(menu);
+  SkinManager()->SetActive(false);
+  EndMenu();
+}
+}  // namespace
+
+TEST(SkinWindow, AMenuClosedWhileSkinningIsOffLeavesNoSkinnerAndTheMenuKindReturns) {
+  Form f;
+  ASSERT_TRUE(f.WaitSkinned());
+  HWND h = f.Handle();
+  SetForegroundWindow(h);
+  const size_t before = SkinManager()->PopupCount();
+  g_off = {};
+  UINT_PTR timer = SetTimer(nullptr, 0, 50, SwitchOffWhileOpen);
+  SendMessageA(h, WM_NCRBUTTONDOWN, HTCAPTION, Lp(ScreenOf(h, 160, 15)));  // the system menu: kind 2
+  KillTimer(nullptr, timer);
+  SkinManager()->SetActive(true);
+  EXPECT_TRUE(g_off.seen);
+  EXPECT_TRUE(g_off.skinned);
+  EXPECT_EQ(SkinManager()->PopupCount(), before) << "the closed menu's skinner is gone";
+  EXPECT_EQ(SkinManager()->MenuKind(), kMenuPopup);
 }
