@@ -8,6 +8,7 @@
 #include "core/WireFormat.h"
 #include "core/uHelpers.h"
 #include "core/uSettings.h"
+#include "platform/forms/ExtCtrls.h"
 #include "platform/rtl/SysUtils.h"
 
 TChatSendInfo ChatSendInfo;
@@ -17,7 +18,27 @@ TLoginReply LoginReply;
 std::unique_ptr<TServiceClient> ServiceClient;
 
 TServiceClient::TServiceClient(const std::string& host, const std::string& port, TData* dataModule)
-    : TBaseSvrClient(host, port), DataModule(dataModule), UserManager(std::make_unique<TUserManager>()) {}
+    : TBaseSvrClient(host, port),
+      DataModule(dataModule),
+      UserManager(std::make_unique<TUserManager>()),
+      loginWait_(std::make_unique<TTimer>(nullptr)) {
+  loginWait_->SetEnabled(false);
+  loginWait_->OnTimer = TNotifyEvent(this, &TServiceClient::LoginReplyOverdue);
+}
+
+TServiceClient::~TServiceClient() { loginWait_->SetEnabled(false); }
+
+void TServiceClient::SetAttempt(TAttemptState state) {
+  TBaseSvrClient::SetAttempt(state);
+  if (state != TAttemptState::AwaitingReply) loginWait_->SetEnabled(false);
+}
+
+void TServiceClient::LoginReplyOverdue(TObject*) {
+  if (Attempt() != TAttemptState::AwaitingReply) return;
+  SetAttempt(TAttemptState::Idle);
+  Close();
+  if (OnLoginTimeout) OnLoginTimeout(this);
+}
 
 void TServiceClient::SendLogin(const std::string& username, const std::string& passHash) {
   uint16_t v[4] = {0, 0, 0, 0};
@@ -26,7 +47,10 @@ void TServiceClient::SendLogin(const std::string& username, const std::string& p
   TBodyWriter w;
   w.WireString(username).WireString(passHash);
   for (uint16_t part : v) w.U8(uint8_t(part));
-  Send(proto::Login, w.Data());
+  if (!Send(proto::Login, w.Data())) return;  // not connected: no reply can come
+  SetAttempt(TAttemptState::AwaitingReply);
+  loginWait_->SetInterval(LoginReplyWaitMs);
+  loginWait_->SetEnabled(true);
 }
 
 void TServiceClient::SendChatMsg(const TChatSendInfo& c) {
@@ -152,8 +176,13 @@ void TServiceClient::DispatchPacket(const uint8_t* frame, int32_t held) {
     d.Record = CheckReply(number, TBody::OfFrame(frame, held));
   } catch (const EMalformedBody& e) {
     WriteErrorLog("协议号0x" + sys::IntToHex(number, 2) + "的消息体有误，已丢弃：" + e.Message());
-    return;
+    // A login that is answered must be told so, or it waits for ever.
+    if (number != proto::Login) return;
+    TLoginReply unreadable;
+    unreadable.Result = kUnreadableLoginResult;
+    d.Record = unreadable;
   }
+  if (number == proto::Login) SetAttempt(TAttemptState::Idle);
   // Handlers may pump messages and so be entered by the next frame; each level finds its own record.
   struct Restore {
     const TDispatch*& at;

@@ -25,6 +25,13 @@
 #include "core/uNetClient.h"
 
 class TData;
+class TTimer;
+
+// How long a login waits for the server's reply, as a registration does.
+inline constexpr int kLoginReplyWaitMs = 30000;
+// The result an unreadable login reply is reported with: none of the results the server
+// gives, so it counts among the other errors.
+inline constexpr uint8_t kUnreadableLoginResult = 0xFF;
 
 // Sender, the frame (header and body; the body starts at Frame + 6) and its byte count.
 using TPacketEvent = TEvent<void(TObject* Sender, const uint8_t* Frame, int32_t Held)>;
@@ -46,6 +53,7 @@ class TServiceClient : public TBaseSvrClient {
  public:
   // Keeps `dataModule` (the global data module when the start routine runs).
   TServiceClient(const std::string& host, const std::string& port, TData* dataModule = nullptr);
+  ~TServiceClient() override;
 
   TData* DataModule;
   TPacketEvent OnChatMsg;
@@ -70,6 +78,10 @@ class TServiceClient : public TBaseSvrClient {
   TPacketEvent OnCategoryInfo;
   TPacketEvent OnTradeSaveResult;
   TPacketEvent OnHint;  // bound to no number; see FireHintEvent
+  // No login reply came within LoginReplyWaitMs: the attempt is over and the connection
+  // closed (OnClose has fired), so a late reply cannot pass for the next attempt's.
+  TNotifyEvent OnLoginTimeout;
+  int LoginReplyWaitMs = kLoginReplyWaitMs;  // read when a login is sent
   std::unique_ptr<TUserManager> UserManager;
   uint8_t ChatKind = 0;  // kind byte of the next chat message
 
@@ -92,7 +104,8 @@ class TServiceClient : public TBaseSvrClient {
   }
 
   // PassHash is the MD5 text of the password; the program's file version follows, and
-  // CurrentVersion becomes its four parts joined by ".".
+  // CurrentVersion becomes its four parts joined by ".". Once sent, the attempt awaits the
+  // reply: the login reply, a close or the end of LoginReplyWaitMs ends it.
   void SendLogin(const std::string& username, const std::string& passHash);
   void SendChatMsg() { SendChatMsg(ChatSendInfo); }  // with ChatKind
   void SendChatMsg(const TChatSendInfo& info);
@@ -112,6 +125,7 @@ class TServiceClient : public TBaseSvrClient {
 
  protected:
   void DispatchPacket(const uint8_t* frame, int32_t held) override;
+  void SetAttempt(TAttemptState state) override;
 
  private:
   struct TReplyRoute;
@@ -128,9 +142,11 @@ class TServiceClient : public TBaseSvrClient {
   void CloseOnKickedOff(const TReply& reply);
   void FireRegisterReply(const TReply& reply);
 
-  void Send(uint8_t number, const std::string& body) { SendData(number, body.data(), int32_t(body.size())); }
+  bool Send(uint8_t number, const std::string& body) { return SendData(number, body.data(), int32_t(body.size())); }
+  void LoginReplyOverdue(TObject* sender);
 
   const TDispatch* dispatching_ = nullptr;
+  std::unique_ptr<TTimer> loginWait_;
 };
 
 // The record of a frame handed to a protocol event (see TServiceClient::Record); read from
