@@ -77,8 +77,7 @@ TPublishedTable TLoginFrm::Published() {
           KARV_FIELDS(TLoginFrm, btnLogin, btncancel, btnRegister, yUserid, BitBtn1, Image1),
           KARV_HANDLERS(TLoginFrm, FormCreate, FormShow, btnLoginClick, btncancelClick),
           KARV_HANDLERS(TLoginFrm, yCancelClick, btnRegisterClick, BitBtn1Click, yUseridKeyPress),
-          KARV_HANDLERS(TLoginFrm, yUseridKeyDown, yPasswordExit, SocketConnect, SocketDisconnect, Login),
-          KARV_HANDLERS(TLoginFrm, LoginTimeout)};
+          KARV_HANDLERS(TLoginFrm, yUseridKeyDown, yPasswordExit, SocketConnect, SocketDisconnect, Login)};
 }
 
 HWND TLoginFrm::ParentHandleForCreate() { return GetDesktopWindow(); }
@@ -194,7 +193,6 @@ void TLoginFrm::SocketConnect(TObject*, uint8_t Failed) {
     LoginData.Password = yPassword->Text();
     if (!RegisterMode) ServiceClient->SendLogin(LoginData.Username, PasswordHash(LoginData.Password));
   } else {
-    ShowAttempt();
     ShowMsg("", "连接超时,无法连接服务器");
     SetStatus("当前状态:无法连接服务器，请重新登陆服务器");
     IsConnected = false;

@@ -8,7 +8,8 @@
 #include "core/WireFormat.h"
 #include "core/uHelpers.h"
 #include "core/uSettings.h"
-#include "platform/forms/ExtCtrls.h"
+#include "platform/rtl/MessageWindow.h"
+#include "platform/rtl/WndProcGuard.h"
 #include "platform/rtl/SysUtils.h"
 
 TChatSendInfo ChatSendInfo;
@@ -17,23 +18,52 @@ TTradeInfo TradeInfo;
 TLoginReply LoginReply;
 std::unique_ptr<TServiceClient> ServiceClient;
 
+class TServiceClient::TLoginWait {
+ public:
+  explicit TLoginWait(TServiceClient& client) : client_(client) {}
+  ~TLoginWait() {
+    if (window_) DestroyWindow(window_);
+  }
+  TLoginWait(const TLoginWait&) = delete;
+  TLoginWait& operator=(const TLoginWait&) = delete;
+
+  // Starts over; without a window (the system made none) no bound applies.
+  void Start(int ms) {
+    if (!window_ && (window_ = CreateMessageWindow("KarvLoginWaitWindow", GuardedWndProc<&Proc>)))
+      SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    if (window_) SetTimer(window_, 1, UINT(ms > 0 ? ms : 1), nullptr);
+  }
+  void Stop() {
+    if (window_) KillTimer(window_, 1);
+  }
+
+ private:
+  static LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg != WM_TIMER) return DefWindowProcA(h, msg, wp, lp);
+    KillTimer(h, 1);
+    if (auto* wait = reinterpret_cast<TLoginWait*>(GetWindowLongPtrA(h, GWLP_USERDATA)))
+      wait->client_.LoginReplyOverdue();
+    return 0;
+  }
+
+  TServiceClient& client_;
+  HWND window_ = nullptr;
+};
+
 TServiceClient::TServiceClient(const std::string& host, const std::string& port, TData* dataModule)
     : TBaseSvrClient(host, port),
       DataModule(dataModule),
       UserManager(std::make_unique<TUserManager>()),
-      loginWait_(std::make_unique<TTimer>(nullptr)) {
-  loginWait_->SetEnabled(false);
-  loginWait_->OnTimer = TNotifyEvent(this, &TServiceClient::LoginReplyOverdue);
-}
+      loginWait_(std::make_unique<TLoginWait>(*this)) {}
 
-TServiceClient::~TServiceClient() { loginWait_->SetEnabled(false); }
+TServiceClient::~TServiceClient() = default;  // here, where TLoginWait is complete
 
 void TServiceClient::SetAttempt(TAttemptState state) {
   TBaseSvrClient::SetAttempt(state);
-  if (state != TAttemptState::AwaitingReply) loginWait_->SetEnabled(false);
+  if (state != TAttemptState::AwaitingReply) loginWait_->Stop();
 }
 
-void TServiceClient::LoginReplyOverdue(TObject*) {
+void TServiceClient::LoginReplyOverdue() {
   if (Attempt() != TAttemptState::AwaitingReply) return;
   SetAttempt(TAttemptState::Idle);
   Close();
@@ -49,8 +79,7 @@ void TServiceClient::SendLogin(const std::string& username, const std::string& p
   for (uint16_t part : v) w.U8(uint8_t(part));
   if (!Send(proto::Login, w.Data())) return;  // not connected: no reply can come
   SetAttempt(TAttemptState::AwaitingReply);
-  loginWait_->SetInterval(LoginReplyWaitMs);
-  loginWait_->SetEnabled(true);
+  loginWait_->Start(LoginReplyWaitMs);
 }
 
 void TServiceClient::SendChatMsg(const TChatSendInfo& c) {

@@ -5,7 +5,9 @@
 // Receiving: protocol number -> body check (CheckReply, ServiceReplies.h) -> typed record
 // -> this unit's one table of events. The body is checked once, before the event fires, and
 // the record read on the way is kept (a chat message's is read when a handler asks); a body
-// that does not fit its layout is logged and dropped, so no handler sees it. Handlers keep
+// that does not fit its layout is logged and dropped, so no handler sees it. The one
+// exception is the login reply: an unreadable one reaches its handler with the result
+// kUnreadableLoginResult, so the login is not left waiting. Handlers keep
 // the (sender, frame, held) signature and take the record with ReplyRecord<R>.
 //
 // Threads: GUI thread only; events run inside the socket's data notification and may pump
@@ -25,7 +27,6 @@
 #include "core/uNetClient.h"
 
 class TData;
-class TTimer;
 
 // How long a login waits for the server's reply, as a registration does.
 inline constexpr int kLoginReplyWaitMs = 30000;
@@ -143,10 +144,13 @@ class TServiceClient : public TBaseSvrClient {
   void FireRegisterReply(const TReply& reply);
 
   bool Send(uint8_t number, const std::string& body) { return SendData(number, body.data(), int32_t(body.size())); }
-  void LoginReplyOverdue(TObject* sender);
+  // The clock of a login awaiting its reply: a message window of its own, made with the
+  // first login.
+  class TLoginWait;
+  void LoginReplyOverdue();
 
   const TDispatch* dispatching_ = nullptr;
-  std::unique_ptr<TTimer> loginWait_;
+  std::unique_ptr<TLoginWait> loginWait_;
 };
 
 // The record of a frame handed to a protocol event (see TServiceClient::Record); read from

@@ -132,6 +132,7 @@ TEST_F(WindowsTest, MendedTheFirstLoginClickAfterANetworkLossConnects) {
   TOwned<TLoginFrm> login(CreateForm<TLoginFrm>(nullptr));
   login->Relogin = true;
   login->Show();
+  EXPECT_EQ(login->statusServer->PanelText(0), "正在准备登录服务器....");  // Relogin or not
   login->yUserid->SetText("10001");
   login->yPassword->SetText("demo");
   login->btnLogin->Click();
@@ -439,6 +440,7 @@ TEST_F(WindowsTest, MendALoginReplyThatCannotBeReadOrNeverComesLeavesLoginUsable
 TEST_F(WindowsTest, MendARegistrationFilledInWhileItsConnectionIsMadeIsSentOnceItIsUp) {
   stub::TServiceServer line;
   ASSERT_EQ(line.Start("127.0.0.51", 8014), 8014);
+  line.QueueReply(proto::Register, "");  // an answer would open the number window modally
   IsConnected = false;
   ServiceClient->Close();
   ServiceClient->Socket().SetAddr("127.0.0.51");
@@ -468,7 +470,8 @@ TEST_F(WindowsTest, MendARegistrationFilledInWhileItsConnectionIsMadeIsSentOnceI
   ASSERT_EQ(ServiceClient->Attempt(), TAttemptState::LookingUp);
   f->btnRegister->Click();
   EXPECT_EQ(Boxes(), "");
-  f->ConnectionSettled(false);
+  ASSERT_TRUE(PumpUntil([&] { return ServiceClient->Attempt() == TAttemptState::Idle; }, 15000));
+  f->ConnectionSettled(false);  // as the login window's connect failure tells it
   EXPECT_EQ(f->StatusBar1->PanelText(0), "无法连接服务器");
   EXPECT_FALSE(dynamic_cast<TTimer*>(f->FindComponent("ReplyTimer"))->Enabled());
   f->ConnectionSettled(true);  // a late one sends nothing
