@@ -13,7 +13,6 @@
 #include "platform/rtl/Seams.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
-#include "socket/AsyncClientSocket.h"
 
 std::vector<THostLine> HostLines;
 
@@ -140,7 +139,7 @@ void TfrmServerHost::btnOKClick(TObject*) {
       return;
     }
     ShowMsg("", "系统配置保存完毕，请重新启动软件");
-    if (ServiceClient) ServiceClient->Socket().Close();
+    if (ServiceClient) ServiceClient->Close();
     Application->Terminate();
   } else if (entry == "常用选项") {
     Close();

@@ -10,6 +10,12 @@
 
 THinfAddFriendFrm* HinfAddFriendFrm = nullptr;
 
+namespace {
+// The attached text as every received text is shown, with the line breaks an edit control
+// draws (CR LF).
+std::string AttachedText(const std::string& text) { return sys::UnifyLineBreaks(ReceivedText(text), "\r\n"); }
+}  // namespace
+
 THinfAddFriendFrm::THinfAddFriendFrm(TComponent* owner) : TForm(owner) {}
 
 THinfAddFriendFrm::~THinfAddFriendFrm() {
@@ -25,7 +31,7 @@ TPublishedTable THinfAddFriendFrm::Published() {
 void THinfAddFriendFrm::ShowRequest(const TFriendRequest& request) {
   fromStored_ = false;
   requester_ = request.Requester;
-  MemoMsg->SetText(request.Text);
+  MemoMsg->SetText(AttachedText(request.Text));
   lblSource->SetCaption(sys::IntToStr(request.Requester.Number()));
   lblRequestTime->SetCaption("附加信息(" + dt::DateTimeToStr(dt::Now()) + ")");
 }
@@ -33,7 +39,7 @@ void THinfAddFriendFrm::ShowRequest(const TFriendRequest& request) {
 void THinfAddFriendFrm::ShowStoredRequest(const TStoredRequest& request) {
   fromStored_ = true;
   stored_ = request;
-  MemoMsg->SetText(request.Text);
+  MemoMsg->SetText(AttachedText(request.Text));
   lblSource->SetCaption(sys::IntToStr(request.Requester));
   lblRequestTime->SetCaption("附加信息(" + dt::DateTimeToStr(request.Time) + ")");
 }

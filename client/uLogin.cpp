@@ -66,6 +66,7 @@ void TLoginFrm::BeforeDestruction() {
     ServiceClient->OnLoginReply.ClearIfOwner(this);
     ServiceClient->OnConnect.ClearIfOwner(this);
     ServiceClient->OnClose.ClearIfOwner(this);
+    ServiceClient->OnLoginTimeout.ClearIfOwner(this);
   }
   TForm::BeforeDestruction();
 }
@@ -89,11 +90,18 @@ void TLoginFrm::FormCreate(TObject*) {
 
 void TLoginFrm::SetStatus(const std::string& text) { statusServer->SetPanelText(0, text); }
 
+void TLoginFrm::ShowAttempt() {
+  // "登陆" (and Enter, its default button) only while no attempt is under way.
+  btnLogin->SetEnabled(!ServiceClient || ServiceClient->Attempt() == TAttemptState::Idle);
+}
+
 void TLoginFrm::FormShow(TObject*) {
   try {
     ServiceClient->OnLoginReply = TPacketEvent(this, &TLoginFrm::Login);
     ServiceClient->OnConnect = TConnectEvent(this, &TLoginFrm::SocketConnect);
     ServiceClient->OnClose = TNotifyEvent(this, &TLoginFrm::SocketDisconnect);
+    ServiceClient->OnLoginTimeout = TNotifyEvent(this, &TLoginFrm::LoginTimeout);
+    ShowAttempt();
     LoadLoginInfo();
     yUserid->Items().Clear();
     LoginHistory->Clear();
@@ -112,8 +120,9 @@ void TLoginFrm::FormShow(TObject*) {
     }
     yUserid->SetText(LoginData.Username);
     SetActiveControl(LoginData.Username.empty() ? static_cast<TWinControl*>(yUserid) : yPassword);
-    // After a network loss the window keeps saying why it is shown.
-    if (!Relogin && LocalDatabasesUsable(false)) SetStatus("正在准备登录服务器....");
+    SetStatus("正在准备登录服务器....");
+    // Unless the local databases stand in the way: then the status says so.
+    LocalDatabasesUsable(false);
   } catch (const std::exception& e) {
     WriteErrorLog(std::string(e.what()) + "TLoginFrm.FormShow出错");
   }
@@ -141,8 +150,8 @@ void TLoginFrm::SetHostNameIndex(const std::string& text) { yIP->SetItemIndex(yI
 void TLoginFrm::CloseStaleConnection() {
   // A connection given up for lost (the machine's network went away) may still be open;
   // connecting over it would fail and tell the user the server cannot be reached.
-  // Its close reports at once (and re-enables "登陆").
-  ServiceClient->Socket().Close();
+  // Its close reports at once; so does the end of an attempt still under way.
+  ServiceClient->Close();
 }
 
 void TLoginFrm::StartConnection() {
@@ -151,6 +160,8 @@ void TLoginFrm::StartConnection() {
 }
 
 void TLoginFrm::btnLoginClick(TObject*) {
+  // One attempt at a time: a click that reaches a disabled button does nothing either.
+  if (ServiceClient && ServiceClient->Attempt() != TAttemptState::Idle) return;
   if (yUserid->Text().empty()) {
     ShowMsg("", "Karv号码不能为空");
     return;
@@ -164,20 +175,16 @@ void TLoginFrm::btnLoginClick(TObject*) {
     if (!LocalDatabasesUsable(true)) return;
     try {
       CloseStaleConnection();
-      // Before connecting: a connect that fails at once has re-enabled it by the time
-      // Connect returns.
-      btnLogin->SetEnabled(false);
       StartConnection();
     } catch (const std::exception& e) {
       WriteErrorLog(std::string(e.what()) + "TLoginFrm.btnLoginClick");
-      ServiceClient->Socket().Close();
-      // Nothing is waiting for a reply now: the user may try again.
+      ServiceClient->Close();
       SetStatus("当前状态:无法连接服务器，请重新登陆服务器");
-      btnLogin->SetEnabled(true);
     }
   } else {
     ServiceClient->SendLogin(LoginData.Username, PasswordHash(LoginData.Password));
   }
+  ShowAttempt();
 }
 
 void TLoginFrm::SocketConnect(TObject*, uint8_t Failed) {
@@ -192,19 +199,33 @@ void TLoginFrm::SocketConnect(TObject*, uint8_t Failed) {
     ShowMsg("", "连接超时,无法连接服务器");
     SetStatus("当前状态:无法连接服务器，请重新登陆服务器");
     IsConnected = false;
-    btnLogin->SetEnabled(true);
   }
+  ShowAttempt();
+  if (registration_) registration_->ConnectionSettled(Failed == 0);
 }
 
 void TLoginFrm::SocketDisconnect(TObject*) {
   SetStatus("当前状态:无法连接服务器，请重新登陆服务器");
   IsConnected = false;
-  // A reply that never comes must not leave the button dead.
-  btnLogin->SetEnabled(true);
+  ShowAttempt();
+  if (registration_) registration_->ConnectionSettled(false);
+}
+
+void TLoginFrm::LoginTimeout(TObject*) {
+  ShowAttempt();
+  SetStatus("当前状态:服务器没有应答，请重新登陆服务器");
+  ShowMsg("", "服务器没有应答,请重新登陆");
 }
 
 void TLoginFrm::Login(TObject*, const uint8_t* Frame, int32_t Held) {
-  LoginReply = ReplyRecord<TLoginReply>(Frame, Held);
+  ShowAttempt();
+  const TLoginReply reply = ReplyRecord<TLoginReply>(Frame, Held);
+  // Nothing of a reply that could not be read is taken for the program's own.
+  if (reply.Result == kUnreadableLoginResult) {
+    RefusedLogin("其它错误", "登陆失败,其它错误");
+    return;
+  }
+  LoginReply = reply;
   ServiceClient->OwnName = LoginReply.OwnName;
   ReplyValue = LoginReply.Value;
   SiteUrl = LoginReply.SiteUrl;
@@ -213,15 +234,12 @@ void TLoginFrm::Login(TObject*, const uint8_t* Frame, int32_t Held) {
       break;
     case 1:
       RefusedLogin("用户名错误", "登陆失败，用户名错误");
-      btnLogin->SetEnabled(true);
       return;
     case 2:
       RefusedLogin("密码错误", "登陆失败,密码错误");
-      btnLogin->SetEnabled(true);
       return;
     default:
       RefusedLogin("其它错误", "登陆失败,其它错误");
-      btnLogin->SetEnabled(true);
       return;
   }
   StatusText = "登陆成功";
@@ -244,17 +262,17 @@ void TLoginFrm::RunUpdatePath() {
                                  LoginReply.NewestVersion.c_str());
   int result = mrCancel;
   {
-    TOwned<TUpdateFrm> prompt(CreateForm<TUpdateFrm>(nullptr));
+    TOwned<TUpdateFrm> prompt(CreateForm<TUpdateFrm>(Owner()));
     prompt->labelInfo->SetCaption(text);
     result = prompt->ShowModal();
   }
   if (result == mrOk) {
     // One parameter: the server's version text must not split it or add others.
     std::string params = LoginReply.NewestVersion + "$$" + UpdateServers[0].Caption + "$$" + UpdateServers[1].Caption;
-    seams::Shell().Open(sys::ExtractFilePath(sys::ParamStr(0)) + "Ostrel.exe", QuotedArgument(params));
+    seams::Shell().Open(sys::ExtractFilePath(sys::ParamStr(0)) + "Ostrel.exe", QuotedArgument(params), Handle());
   }
   // The server called this version outdated: it does not go on.
-  ServiceClient->Socket().Close();
+  ServiceClient->Close();
   Application->Terminate();
 }
 
@@ -262,19 +280,27 @@ void TLoginFrm::btnRegisterClick(TObject*) {
   if (!IsConnected) {
     RegisterMode = true;
     try {
+      // A login still looking up its host or connecting is superseded, and ends as such.
       CloseStaleConnection();
       StartConnection();
     } catch (const std::exception& e) {
-      ServiceClient->Socket().Close();
+      ServiceClient->Close();
       WriteErrorLog(std::string(e.what()) + "btnRegisterClick");
     }
   }
+  ShowAttempt();
   std::string number;
   {
-    TOwned<TRegisterFrm> registration(CreateForm<TRegisterFrm>(nullptr));
+    TOwned<TRegisterFrm> registration(CreateForm<TRegisterFrm>(Owner()));
+    registration_ = registration.get();
+    struct Forget {
+      TRegisterFrm*& at;
+      ~Forget() { at = nullptr; }
+    } forget{registration_};
     registration->ShowModal();
     number = registration->RegisteredNumber;
   }
+  ShowAttempt();
   // A new enterprise logs in with the number it was just given.
   if (!number.empty()) {
     if (yUserid->Items().IndexOf(number) < 0) yUserid->Items().Add(number);
@@ -300,7 +326,7 @@ void TLoginFrm::BitBtn1Click(TObject*) {
   // Where a damaged personal database is put right (its restore entry): it opens whatever
   // state the databases are in, or the user learns why it did not.
   try {
-    TOwned<TfrmServerHost> settings(CreateForm<TfrmServerHost>(nullptr));
+    TOwned<TfrmServerHost> settings(CreateForm<TfrmServerHost>(Owner()));
     settings->ShowModal();
   } catch (const std::exception& e) {
     WriteErrorLog(std::string(e.what()) + "TLoginFrm.BitBtn1Click出错");

@@ -14,6 +14,8 @@
 #include "platform/forms/ListControls.h"
 #include "platform/forms/StdCtrls.h"
 
+class TRegisterFrm;
+
 class TLoginFrm : public TForm {
   KARV_CLASS(TLoginFrm, TForm)
  public:
@@ -55,6 +57,8 @@ class TLoginFrm : public TForm {
   void SocketConnect(TObject* Sender, uint8_t Failed);
   void SocketDisconnect(TObject* Sender);
   void Login(TObject* Sender, const uint8_t* Frame, int32_t Held);
+  // The server did not answer the login in time; the connection has been closed.
+  void LoginTimeout(TObject* Sender);
   void SetHostName(const std::string& host);
   void SetHostNameIndex(const std::string& text);
   // The main window's network timer found the network gone.
@@ -70,9 +74,12 @@ class TLoginFrm : public TForm {
   // False, with the status saying so (and, when `tell`, a message naming the file and why),
   // when a local database did not open at start: logging in needs its server line.
   bool LocalDatabasesUsable(bool tell);
+  void ShowAttempt();
   void CloseStaleConnection();
   void StartConnection();
   void RunUpdatePath();
+  // The registration window while it is shown: it learns when its connection is settled.
+  TRegisterFrm* registration_ = nullptr;
 };
 
 // The one the start-up block makes last; it is never shown (the main window makes and shows

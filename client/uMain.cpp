@@ -100,7 +100,7 @@ void TMainFrm::FormCreate(TObject*) {
     AssignServerEvents();
     // The user logs in while this window is being made.
     {
-      TOwned<TLoginFrm> login(CreateForm<TLoginFrm>(nullptr));
+      TOwned<TLoginFrm> login(CreateForm<TLoginFrm>(Application));
       login->ShowModal();
     }
     // Told to end from the login window: start-up stops here.
@@ -220,7 +220,7 @@ void TMainFrm::TimerTimer(TObject*) {
       WriteErrorLog("网络连接断开，请重新连接网络");
       ShowMsg("", "网络连接断开,请重新登陆");
       StatusBar->SetPanelText(0, "当前状态:本地网络问题断开连接");
-      TOwned<TLoginFrm> login(CreateForm<TLoginFrm>(nullptr));
+      TOwned<TLoginFrm> login(CreateForm<TLoginFrm>(Application));
       login->yUserid->SetText(LoginData.Username);
       login->ShowNetBroken();
       login->Relogin = true;

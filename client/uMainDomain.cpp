@@ -82,7 +82,12 @@ void TMainFrm::ShowSeoPage(int page) {
 void TMainFrm::btnTuiGuangClick(TObject*) { ShowSeoPage(2); }
 void TMainFrm::btnCheckClick(TObject*) { ShowSeoPage(0); }
 void TMainFrm::btnLinkTestClick(TObject*) { ShowSeoPage(1); }
-void TMainFrm::ybtnDomainClick(TObject*) { ShowSeoPage(3); }
+void TMainFrm::ybtnDomainClick(TObject*) {
+  // The address less its first seven characters (its "http://"); the domain is read from it
+  // with or without a scheme, and the window's FormShow puts one back.
+  SiteUrl = SiteUrl.size() > 7 ? SiteUrl.substr(7) : std::string();
+  ShowSeoPage(3);
+}
 
 void TMainFrm::btnmarkClick(TObject*) {
   if (!SaveNetFrm) SaveNetFrm = CreateForm<TSaveNetFrm>(Application);

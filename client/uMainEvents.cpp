@@ -522,7 +522,8 @@ void TMainFrm::OnServerDisconnect(TObject*) {
   IsConnected = false;
   SharedList.clear();
   StatusBar->SetPanelText(0, "当前状态:与服务器断开连接");
-  TrayNotifyIcon->SetCycleIcons(false);
+  // Stopped mid-way, the cycle could leave its blank frame showing: the normal one comes back.
+  if (TrayNotifyIcon->CycleIcons()) StopBlinking();
   Balloon("与服务器断开连接");
 }
 

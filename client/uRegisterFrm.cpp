@@ -102,8 +102,11 @@ void TRegisterFrm::btnRegisterClick(TObject*) {
     yurl->SetFocus();
     return;
   }
-  // Sending without a connection would wait for an answer that cannot come.
-  if (!ServiceClient || !IsConnected) {
+  // Sending without a connection would wait for an answer that cannot come; one still being
+  // made for this window is waited for (the login window says when it is settled).
+  const bool connecting = ServiceClient && (ServiceClient->Attempt() == TAttemptState::LookingUp ||
+                                            ServiceClient->Attempt() == TAttemptState::Connecting);
+  if (!ServiceClient || (!IsConnected && !connecting)) {
     ShowMsg("", "无法连接服务器，请稍后重新注册");
     SetStatus("无法连接服务器");
     return;
@@ -114,14 +117,27 @@ void TRegisterFrm::btnRegisterClick(TObject*) {
   RegisterInfo.Email = yEmail->Text();
   RegisterInfo.WebAddress = url.find("http://") == std::string::npos ? "http://" + url : url;
   RegisterInfo.MacAddress = GetMacAddress();
-  ServiceClient->SendRegister();
+  waitingForConnection_ = !IsConnected;
+  if (!waitingForConnection_) ServiceClient->SendRegister();
   SetStatus("正在注册...");
   replyTimer_->SetEnabled(false);
   replyTimer_->SetEnabled(true);
 }
 
+void TRegisterFrm::ConnectionSettled(bool connected) {
+  if (!waitingForConnection_) return;
+  waitingForConnection_ = false;
+  if (connected && ServiceClient) {
+    ServiceClient->SendRegister();
+    return;
+  }
+  replyTimer_->SetEnabled(false);
+  SetStatus("无法连接服务器");
+}
+
 void TRegisterFrm::ReplyTimeout(TObject*) {
   replyTimer_->SetEnabled(false);
+  waitingForConnection_ = false;
   SetStatus("服务器没有应答，请重新注册");
 }
 

@@ -55,6 +55,9 @@ class TRegisterFrm : public TForm {
   void btnRegisterClick(TObject* Sender);
   void btnCancelClick(TObject* Sender);
   void RegisterReply(TObject* Sender, uint8_t Result, uint32_t Account, const std::string& Text);
+  // The connection being made for this window is up (or could not be made): a request
+  // filled in meanwhile is sent (or given up).
+  void ConnectionSettled(bool connected);
   static bool CheckUrl(const std::string& text);
   static bool CheckEmail(const std::string& text);
   TPublishedTable Published() override;
@@ -67,6 +70,7 @@ class TRegisterFrm : public TForm {
   void SetStatus(const std::string& text);
   std::string ExampleAddress() const;
   TTimer* replyTimer_ = nullptr;
+  bool waitingForConnection_ = false;  // a request is filled in and waits for the connection
 };
 
 // How long the window waits for the server's answer before it says that none came.

@@ -29,45 +29,77 @@ TBaseSvrClient::~TBaseSvrClient() {
 }
 
 void TBaseSvrClient::Connect() {
+  if (attempt_ != TAttemptState::Idle) {
+    // The attempt under way is superseded: it ends with its event, and the new one keeps the
+    // aim its caller gave the socket (a close forgets it).
+    std::string addr = socket_->Addr(), port = socket_->Port();
+    Close();
+    if (socket_->State() == wsClosed) {
+      if (!addr.empty() && socket_->Addr().empty()) socket_->SetAddr(addr);
+      if (!port.empty() && socket_->Port().empty()) socket_->SetPort(port);
+    }
+  }
   recv_.Clear();
-  StopLookup();
   try {
     // The socket's own Connect would look a name up with gethostbyname, holding the window
     // thread for as long as the resolver waits (a DNS server gone with the network).
     if (socket_->AddrNeedsLookup()) {
       lookingUp_ = socket_->Addr();
+      SetAttempt(TAttemptState::LookingUp);
       socket_->DnsLookup(lookingUp_);
       return;
     }
+    SetAttempt(TAttemptState::Connecting);
     socket_->Connect();
   } catch (const std::exception& e) {
-    lookingUp_.clear();
     ReportConnectFailure(e.what());
   }
 }
 
+void TBaseSvrClient::Close() {
+  if (attempt_ == TAttemptState::LookingUp) {
+    // No socket handle yet, so the socket has no close to report: this does.
+    StopLookup();
+    if (OnClose) OnClose(this);
+    return;
+  }
+  try {
+    socket_->Close();  // a session or a connect under way reports its close itself
+  } catch (const std::exception&) {
+  }
+  SetAttempt(TAttemptState::Idle);
+}
+
 void TBaseSvrClient::StopLookup() {
-  if (lookingUp_.empty()) return;
-  lookingUp_.clear();  // first: the cancel reports itself to HostLookedUp
+  if (attempt_ != TAttemptState::LookingUp) return;
+  SetAttempt(TAttemptState::Idle);  // first: the cancel reports itself to HostLookedUp
   try {
     socket_->CancelDnsLookup();
   } catch (const std::exception&) {
   }
 }
 
+void TBaseSvrClient::SetAttempt(TAttemptState state) {
+  attempt_ = state;
+  if (state != TAttemptState::LookingUp) lookingUp_.clear();
+}
+
 void TBaseSvrClient::HostLookedUp(TObject*, uint16_t errCode) {
-  if (lookingUp_.empty()) return;  // not one of Connect's
-  std::string host = std::move(lookingUp_);
-  lookingUp_.clear();
+  if (attempt_ != TAttemptState::LookingUp) return;  // not one of Connect's
+  std::string host = lookingUp_;
   if (errCode != 0 || socket_->DnsResult().empty())
     return ReportConnectFailure(
         sys::Format("SocketResolveHost: Cannot convert host address '%s', Error #%d", host.c_str(), int(errCode)));
   // Connected meanwhile by someone else: that session is not this attempt's to end.
-  if (socket_->State() != wsClosed) return;
+  if (socket_->State() != wsClosed) return SetAttempt(TAttemptState::Idle);
   // Aimed at another name meanwhile: that one is looked up in turn.
-  if (socket_->AddrNeedsLookup() && socket_->Addr() != host) return Connect();
+  if (socket_->AddrNeedsLookup() && socket_->Addr() != host) {
+    SetAttempt(TAttemptState::Idle);
+    return Connect();
+  }
+  SetAttempt(TAttemptState::Connecting);
   try {
-    // After a close in between the socket is aimed nowhere, and its Connect says so.
+    // After a close of the socket itself in between it is aimed nowhere, and its Connect says so.
     if (socket_->AddrNeedsLookup()) socket_->SetAddr(socket_->DnsResult());
     socket_->Connect();
   } catch (const std::exception& e) {
@@ -76,6 +108,7 @@ void TBaseSvrClient::HostLookedUp(TObject*, uint16_t errCode) {
 }
 
 void TBaseSvrClient::ReportConnectFailure(const std::string& why) {
+  SetAttempt(TAttemptState::Idle);
   // Without this the caller would wait for a connect event that never comes.
   WriteErrorLog(why + "TBaseSvrClient.Connect出错");
   if (OnConnect) OnConnect(this, 1);
@@ -145,10 +178,12 @@ void TBaseSvrClient::DispatchPacket(const uint8_t* frame, int32_t held) {
 
 void TBaseSvrClient::SocketConnected(TObject*, uint16_t errCode) {
   if (errCode == 0) recv_.Clear();
+  SetAttempt(TAttemptState::Idle);
   if (OnConnect) OnConnect(this, errCode == 0 ? 0 : 1);
 }
 
 void TBaseSvrClient::SocketClosed(TObject*, uint16_t) {
+  SetAttempt(TAttemptState::Idle);
   if (OnClose) OnClose(this);
 }
 

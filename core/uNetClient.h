@@ -19,6 +19,10 @@ class TAsyncClientSocket;
 
 using TConnectEvent = TEvent<void(TObject* Sender, uint8_t Failed)>;
 
+// What the one attempt to reach the server is doing. Idle: nothing under way (connected or
+// not); the login window's "登陆" is usable exactly then.
+enum class TAttemptState { Idle, LookingUp, Connecting, AwaitingReply };
+
 class TBaseSvrClient : public TObject, private IFrameSink {
   KARV_CLASS(TBaseSvrClient, TObject)
  public:
@@ -29,8 +33,13 @@ class TBaseSvrClient : public TObject, private IFrameSink {
 
   // Starts connecting; the outcome arrives as OnConnect, from inside this call when the
   // connect cannot even start. A host name is looked up first without blocking: the outcome
-  // then always comes from the message loop. The receive buffer starts empty.
+  // then always comes from the message loop. The receive buffer starts empty. An attempt
+  // still under way is ended first, as Close ends it (its OnClose fires).
   void Connect();
+  // Ends the connection or the attempt under way; OnClose fires for either, also for a
+  // look-up that has no socket handle yet. Nothing under way and not connected: no event.
+  void Close();
+  TAttemptState Attempt() const { return attempt_; }
   // Frames the Len bytes at Data as protocol Proto and hands the frame to the socket; true
   // when all of it was handed over.
   bool SendData(uint8_t proto, const void* data, int32_t len);
@@ -56,6 +65,8 @@ class TBaseSvrClient : public TObject, private IFrameSink {
  protected:
   // One complete frame of `held` bytes: header and body. The base logs the number as unknown.
   virtual void DispatchPacket(const uint8_t* frame, int32_t held);
+  // Every change of the attempt passes here; the derived class stops its reply wait.
+  virtual void SetAttempt(TAttemptState state);
 
  private:
   void OnFrame(const uint8_t* frame, size_t size) override;
@@ -71,5 +82,6 @@ class TBaseSvrClient : public TObject, private IFrameSink {
 
   std::unique_ptr<TAsyncClientSocket> socket_;
   std::string lookingUp_;  // the host name being looked up for Connect; empty when none
+  TAttemptState attempt_ = TAttemptState::Idle;
   TFrameBuffer recv_{*this};
 };

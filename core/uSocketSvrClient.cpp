@@ -8,6 +8,8 @@
 #include "core/WireFormat.h"
 #include "core/uHelpers.h"
 #include "core/uSettings.h"
+#include "platform/rtl/MessageWindow.h"
+#include "platform/rtl/WndProcGuard.h"
 #include "platform/rtl/SysUtils.h"
 
 TChatSendInfo ChatSendInfo;
@@ -16,8 +18,57 @@ TTradeInfo TradeInfo;
 TLoginReply LoginReply;
 std::unique_ptr<TServiceClient> ServiceClient;
 
+class TServiceClient::TLoginWait {
+ public:
+  explicit TLoginWait(TServiceClient& client) : client_(client) {}
+  ~TLoginWait() {
+    if (window_) DestroyWindow(window_);
+  }
+  TLoginWait(const TLoginWait&) = delete;
+  TLoginWait& operator=(const TLoginWait&) = delete;
+
+  // Starts over; without a window (the system made none) no bound applies.
+  void Start(int ms) {
+    if (!window_ && (window_ = CreateMessageWindow("KarvLoginWaitWindow", GuardedWndProc<&Proc>)))
+      SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    if (window_) SetTimer(window_, 1, UINT(ms > 0 ? ms : 1), nullptr);
+  }
+  void Stop() {
+    if (window_) KillTimer(window_, 1);
+  }
+
+ private:
+  static LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg != WM_TIMER) return DefWindowProcA(h, msg, wp, lp);
+    KillTimer(h, 1);
+    if (auto* wait = reinterpret_cast<TLoginWait*>(GetWindowLongPtrA(h, GWLP_USERDATA)))
+      wait->client_.LoginReplyOverdue();
+    return 0;
+  }
+
+  TServiceClient& client_;
+  HWND window_ = nullptr;
+};
+
 TServiceClient::TServiceClient(const std::string& host, const std::string& port, TData* dataModule)
-    : TBaseSvrClient(host, port), DataModule(dataModule), UserManager(std::make_unique<TUserManager>()) {}
+    : TBaseSvrClient(host, port),
+      DataModule(dataModule),
+      UserManager(std::make_unique<TUserManager>()),
+      loginWait_(std::make_unique<TLoginWait>(*this)) {}
+
+TServiceClient::~TServiceClient() = default;  // here, where TLoginWait is complete
+
+void TServiceClient::SetAttempt(TAttemptState state) {
+  TBaseSvrClient::SetAttempt(state);
+  if (state != TAttemptState::AwaitingReply) loginWait_->Stop();
+}
+
+void TServiceClient::LoginReplyOverdue() {
+  if (Attempt() != TAttemptState::AwaitingReply) return;
+  SetAttempt(TAttemptState::Idle);
+  Close();
+  if (OnLoginTimeout) OnLoginTimeout(this);
+}
 
 void TServiceClient::SendLogin(const std::string& username, const std::string& passHash) {
   uint16_t v[4] = {0, 0, 0, 0};
@@ -26,7 +77,9 @@ void TServiceClient::SendLogin(const std::string& username, const std::string& p
   TBodyWriter w;
   w.WireString(username).WireString(passHash);
   for (uint16_t part : v) w.U8(uint8_t(part));
-  Send(proto::Login, w.Data());
+  if (!Send(proto::Login, w.Data())) return;  // not connected: no reply can come
+  SetAttempt(TAttemptState::AwaitingReply);
+  loginWait_->Start(LoginReplyWaitMs);
 }
 
 void TServiceClient::SendChatMsg(const TChatSendInfo& c) {
@@ -152,8 +205,13 @@ void TServiceClient::DispatchPacket(const uint8_t* frame, int32_t held) {
     d.Record = CheckReply(number, TBody::OfFrame(frame, held));
   } catch (const EMalformedBody& e) {
     WriteErrorLog("协议号0x" + sys::IntToHex(number, 2) + "的消息体有误，已丢弃：" + e.Message());
-    return;
+    // A login that is answered must be told so, or it waits for ever.
+    if (number != proto::Login) return;
+    TLoginReply unreadable;
+    unreadable.Result = kUnreadableLoginResult;
+    d.Record = unreadable;
   }
+  if (number == proto::Login) SetAttempt(TAttemptState::Idle);
   // Handlers may pump messages and so be entered by the next frame; each level finds its own record.
   struct Restore {
     const TDispatch*& at;

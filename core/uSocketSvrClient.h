@@ -5,7 +5,9 @@
 // Receiving: protocol number -> body check (CheckReply, ServiceReplies.h) -> typed record
 // -> this unit's one table of events. The body is checked once, before the event fires, and
 // the record read on the way is kept (a chat message's is read when a handler asks); a body
-// that does not fit its layout is logged and dropped, so no handler sees it. Handlers keep
+// that does not fit its layout is logged and dropped, so no handler sees it. The one
+// exception is the login reply: an unreadable one reaches its handler with the result
+// kUnreadableLoginResult, so the login is not left waiting. Handlers keep
 // the (sender, frame, held) signature and take the record with ReplyRecord<R>.
 //
 // Threads: GUI thread only; events run inside the socket's data notification and may pump
@@ -25,6 +27,12 @@
 #include "core/uNetClient.h"
 
 class TData;
+
+// How long a login waits for the server's reply, as a registration does.
+inline constexpr int kLoginReplyWaitMs = 30000;
+// The result an unreadable login reply is reported with: none of the results the server
+// gives, so it counts among the other errors.
+inline constexpr uint8_t kUnreadableLoginResult = 0xFF;
 
 // Sender, the frame (header and body; the body starts at Frame + 6) and its byte count.
 using TPacketEvent = TEvent<void(TObject* Sender, const uint8_t* Frame, int32_t Held)>;
@@ -46,6 +54,7 @@ class TServiceClient : public TBaseSvrClient {
  public:
   // Keeps `dataModule` (the global data module when the start routine runs).
   TServiceClient(const std::string& host, const std::string& port, TData* dataModule = nullptr);
+  ~TServiceClient() override;
 
   TData* DataModule;
   TPacketEvent OnChatMsg;
@@ -70,6 +79,10 @@ class TServiceClient : public TBaseSvrClient {
   TPacketEvent OnCategoryInfo;
   TPacketEvent OnTradeSaveResult;
   TPacketEvent OnHint;  // bound to no number; see FireHintEvent
+  // No login reply came within LoginReplyWaitMs: the attempt is over and the connection
+  // closed (OnClose has fired), so a late reply cannot pass for the next attempt's.
+  TNotifyEvent OnLoginTimeout;
+  int LoginReplyWaitMs = kLoginReplyWaitMs;  // read when a login is sent
   std::unique_ptr<TUserManager> UserManager;
   uint8_t ChatKind = 0;  // kind byte of the next chat message
 
@@ -92,7 +105,8 @@ class TServiceClient : public TBaseSvrClient {
   }
 
   // PassHash is the MD5 text of the password; the program's file version follows, and
-  // CurrentVersion becomes its four parts joined by ".".
+  // CurrentVersion becomes its four parts joined by ".". Once sent, the attempt awaits the
+  // reply: the login reply, a close or the end of LoginReplyWaitMs ends it.
   void SendLogin(const std::string& username, const std::string& passHash);
   void SendChatMsg() { SendChatMsg(ChatSendInfo); }  // with ChatKind
   void SendChatMsg(const TChatSendInfo& info);
@@ -112,6 +126,7 @@ class TServiceClient : public TBaseSvrClient {
 
  protected:
   void DispatchPacket(const uint8_t* frame, int32_t held) override;
+  void SetAttempt(TAttemptState state) override;
 
  private:
   struct TReplyRoute;
@@ -128,9 +143,14 @@ class TServiceClient : public TBaseSvrClient {
   void CloseOnKickedOff(const TReply& reply);
   void FireRegisterReply(const TReply& reply);
 
-  void Send(uint8_t number, const std::string& body) { SendData(number, body.data(), int32_t(body.size())); }
+  bool Send(uint8_t number, const std::string& body) { return SendData(number, body.data(), int32_t(body.size())); }
+  // The clock of a login awaiting its reply: a message window of its own, made with the
+  // first login.
+  class TLoginWait;
+  void LoginReplyOverdue();
 
   const TDispatch* dispatching_ = nullptr;
+  std::unique_ptr<TLoginWait> loginWait_;
 };
 
 // The record of a frame handed to a protocol event (see TServiceClient::Record); read from

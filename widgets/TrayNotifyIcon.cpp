@@ -279,6 +279,9 @@ void TTrayNotifyIcon::SetCycleIcons(bool on) {
     cycleTimer_->SetInterval(cycleInterval_);
     cycleTimer_->Start();
   } else {
+    // A stopped cycle names the picture it left shown, not the one it would have shown
+    // next: whoever repairs the icon afterwards must see what is there.
+    if (cycleTimer_->Active()) iconIndex_ = shownIndex_;
     cycleTimer_->Stop(true);
   }
 }
@@ -313,6 +316,7 @@ void TTrayNotifyIcon::SetIconVisible(bool v) {
 void TTrayNotifyIcon::SetIconIndex(int n) {
   if (iconList_) {
     iconIndex_ = std::clamp(n, 0, std::max(0, iconList_->Count() - 1));
+    shownIndex_ = iconIndex_;
     quietIconChange_ = true;
     iconList_->GetIcon(iconIndex_, icon_);
     quietIconChange_ = false;
@@ -538,9 +542,11 @@ void TTrayNotifyIcon::CycleTimerTick(TObject*) {
   if (!iconList_) return;
   int count = iconList_->Count();
   iconList_->GetIcon(iconIndex_, icon_);  // its change updates the shell's icon
+  shownIndex_ = iconIndex_;
   const TLifeMark::TWatch alive = life_.Watch();
   CycleIcon(iconIndex_ + 1 >= count ? 0 : iconIndex_ + 1);
   if (alive.Gone()) return;  // the handler freed this icon
+  if (!cycleIcons_) return;  // or stopped the cycle, leaving the index on what is shown
   iconIndex_ = iconIndex_ >= count - 1 ? 0 : iconIndex_ + 1;
 }
 

@@ -56,6 +56,7 @@ class TTrayNotifyIcon : public TComponent {
   void SetIcon(const TIconImage& icon);
   bool IconVisible() const { return iconVisible_; }
   void SetIconVisible(bool v);
+  // While cycling, the picture the next tick shows; otherwise the picture shown.
   int IconIndex() const { return iconIndex_; }
   void SetIconIndex(int n);
   TPopupMenu* PopupMenu() const { return popupMenu_; }
@@ -136,6 +137,7 @@ class TTrayNotifyIcon : public TComponent {
   TIconImage icon_;
   bool iconVisible_ = false;
   int iconIndex_ = 0;
+  int shownIndex_ = 0;  // the list's picture that Icon holds
   TPopupMenu* popupMenu_ = nullptr;
   bool leftPopup_ = false, wantEnterExit_ = false, minimizeToTray_ = false;
 

@@ -227,4 +227,29 @@ TEST_F(FriendDialogsTest, AStoredRequestIsAnsweredWithItsOwnRecordAndShowsItsDet
   EXPECT_TRUE(PumpUntil([] { return HinfAddFriendFrm == nullptr; }));
 }
 
+// Mend: the attached text went to the dialog as a C string, so a zero byte cut it, and a lone
+// CR or LF showed as no line break. It is shown as every received text is: the zero byte a
+// blank, each of CR LF, CR and LF one line break. Live and stored requests alike.
+TEST_F(FriendDialogsTest, MendARequestTextKeepsWhatFollowsAZeroByteAndBreaksLinesAtALoneCrOrLf) {
+  const std::string text = std::string("一行") + '\0' + "二行\r三行\n四行\r\n五行";
+  for (bool stored : {false, true}) {
+    SCOPED_TRACE(stored);
+    TOwned<THinfAddFriendFrm> d(CreateForm<THinfAddFriendFrm>(nullptr));
+    if (stored) {
+      TStoredRequest r;
+      r.Requester = 10002;
+      r.Text = text;
+      d->ShowStoredRequest(r);
+    } else {
+      TFriendRequest r;
+      r.Requester.SetNumber(10002);
+      r.Text = text;
+      d->ShowRequest(r);
+    }
+    d->Show();
+    EXPECT_EQ(d->MemoMsg->Text(), "一行 二行\r\n三行\r\n四行\r\n五行");
+    EXPECT_EQ(SendMessageA(d->MemoMsg->Handle(), EM_GETLINECOUNT, 0, 0), 4);
+  }
+}
+
 }  // namespace

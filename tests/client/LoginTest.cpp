@@ -172,22 +172,23 @@ TEST(Login, RefusedLoginsSayWhyAndLeaveTheWindowUsable) {
   WaitFor([&] { return !IsWindow(box); });
   EXPECT_EQ(w.server.CountOf(proto::Login), 0u);
 
+  TLoginReply other;
+  other.Result = 7;
   struct Case {
     std::string account, password;
-    int forcedResult;  // -1: the server's own answer
+    std::string forcedReply;  // "": the server's own answer
     const char* expect;
   } cases[] = {
-      {"99999", "demo", -1, "用户名错误"},
-      {"10001", "wrong", -1, "密码错误"},
-      {"10001", "demo", 7, "其它错误"},
+      {"99999", "demo", "", "用户名错误"},
+      {"10001", "wrong", "", "密码错误"},
+      {"10001", "demo", stub::Frame(proto::Login, stub::LoginReplyBody(other)), "其它错误"},
+      // Mend: a reply that cannot be read (it ends inside a text) was dropped, and "登陆"
+      // stayed disabled; it is one of the other errors.
+      {"10001", "demo", stub::Frame(proto::Login, std::string("\x00\x09short", 7)), "其它错误"},
   };
   size_t sent = 0;
   for (const auto& c : cases) {
-    if (c.forcedResult >= 0) {
-      TLoginReply r;
-      r.Result = (uint8_t)c.forcedResult;
-      w.server.QueueReply(proto::Login, stub::Frame(proto::Login, stub::LoginReplyBody(r)));
-    }
+    if (!c.forcedReply.empty()) w.server.QueueReply(proto::Login, c.forcedReply);
     TypeLogin(login, c.account, c.password);
     box = WaitForBox(w.client->Id(), text);
     ASSERT_NE(box, nullptr) << c.expect;

@@ -39,11 +39,27 @@ using testing_support::PumpUntil;
 
 namespace {
 
+// The colour at the middle of an icon's picture.
+COLORREF IconColour(HICON icon) {
+  ICONINFO info{};
+  if (!icon || !GetIconInfo(icon, &info)) return CLR_INVALID;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, info.hbmColor);
+  COLORREF c = GetPixel(dc, 16, 16);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  return c;
+}
+
 struct RecordingArea : seams::INotifyArea {
   std::vector<std::string> balloons;  // title|text
   std::vector<std::pair<DWORD, HICON>> calls;
+  std::vector<COLORREF> shown;  // the picture of each add or change
   bool NotifyIcon(DWORD message, const TNotifyIconData& data) override {
     calls.emplace_back(message, data.Icon());
+    if (message != NIM_DELETE) shown.push_back(IconColour(data.Icon()));
     if (message == NIM_MODIFY && !data.Info().empty()) balloons.push_back(data.InfoTitle() + "|" + data.Info());
     return true;
   }
@@ -105,6 +121,26 @@ class MainHandlersTest : public ChatWorld {
     return sys::FileExists(path) ? sys::ReadFileBytes(path) : std::string();
   }
   std::string LastBalloon() const { return notify_.balloons.empty() ? "" : notify_.balloons.back(); }
+  // The tray frames the program carries, in single colours: connected, disconnected, blank.
+  static constexpr COLORREF kConnectedFrame = RGB(0, 128, 0), kDisconnectedFrame = RGB(128, 0, 0),
+                            kBlankFrame = RGB(255, 255, 255);
+  void AddTrayFrames() {
+    for (COLORREF c : {kConnectedFrame, kDisconnectedFrame, kBlankFrame}) {
+      HDC screen = GetDC(nullptr);
+      HBITMAP frame = CreateCompatibleBitmap(screen, 32, 32);
+      HDC mem = CreateCompatibleDC(screen);
+      HGDIOBJ old = SelectObject(mem, frame);
+      HBRUSH brush = CreateSolidBrush(c);
+      RECT r{0, 0, 32, 32};
+      FillRect(mem, &r, brush);
+      DeleteObject(brush);
+      SelectObject(mem, old);
+      DeleteDC(mem);
+      ReleaseDC(nullptr, screen);
+      frm_->ImageList->AddMasked(frame, RGB(255, 0, 255));
+      DeleteObject(frame);
+    }
+  }
   TMessageBlock WaitingBlock(size_t i) const {
     const std::string& t = Users().ReceiveMsgList.at(i).Text;
     auto b = ReadMessageBlock(t.data(), t.size());
@@ -578,7 +614,7 @@ TEST_F(MainHandlersTest, ABalloonBeforeTheIconsFirstShowingAddsTheIconFirst) {
   EXPECT_EQ(adds, 1);
 }
 
-TEST_F(MainHandlersTest, InfoAndPublishingPagesOpenInTheSystemBrowser) {
+TEST_F(MainHandlersTest, MendInfoAndPublishingPagesOpenThroughTheShellInPlaceOfExplorerAndIexplore) {
   TWebStub web("127.0.0.1", 0);
   web.Start();
   IniFile->WriteString("Logininfo", "host", "127.0.0.1:" + std::to_string(web.Port()));
@@ -674,29 +710,14 @@ TLoginFrm* ShowingLogin() {
 }  // namespace
 
 // The machine loses its network: the window says so, stops its timers, shows the
-// disconnected tray picture and a login window for the same account that says why it is
-// there; the hot key then only brings the window back and keeps that picture.
+// disconnected tray picture and a login window for the same account; the hot key then only
+// brings the window back and keeps that picture.
 TEST_F(MainHandlersTest, ANetworkLossOffersALoginAgain) {
   SwitchableNet net;
   seams::ScopedSeam<seams::INetState> netSeam(&net);
   LoginHistory = std::make_unique<TStringList>();  // the start routine's, which the login fills
   IniFile->WriteString("Logininfo", "username", "10001");
-  // The tray frames the program carries: connected, disconnected, blank.
-  for (COLORREF c : {RGB(0, 128, 0), RGB(128, 0, 0), RGB(255, 255, 255)}) {
-    HDC screen = GetDC(nullptr);
-    HBITMAP frame = CreateCompatibleBitmap(screen, 32, 32);
-    HDC mem = CreateCompatibleDC(screen);
-    HGDIOBJ old = SelectObject(mem, frame);
-    HBRUSH brush = CreateSolidBrush(c);
-    RECT r{0, 0, 32, 32};
-    FillRect(mem, &r, brush);
-    DeleteObject(brush);
-    SelectObject(mem, old);
-    DeleteDC(mem);
-    ReleaseDC(nullptr, screen);
-    frm_->ImageList->AddMasked(frame, RGB(255, 0, 255));
-    DeleteObject(frame);
-  }
+  AddTrayFrames();
   frm_->Show();
   frm_->LoginSucceeded(false, "10001");
   frm_->StartNetworkTimer();
@@ -716,7 +737,8 @@ TEST_F(MainHandlersTest, ANetworkLossOffersALoginAgain) {
   });
   frm_->TimerTimer(frm_->Timer);
   EXPECT_EQ(account, "10001");
-  EXPECT_EQ(status, "网络断开，请重新登陆服务器");
+  // The window is told why it is there, then says what it always says when shown.
+  EXPECT_EQ(status, "正在准备登录服务器....");
   EXPECT_TRUE(relogin);
   ASSERT_FALSE(dialogs_.calls.empty());
   EXPECT_EQ(dialogs_.calls[0].text, "网络连接断开,请重新登陆");
@@ -753,4 +775,27 @@ TEST_F(MainHandlersTest, ThePercentSignsOfTheIniHostStayInTheLoginCheckAddress) 
   EXPECT_EQ(got[0].Param("name"), "10001");
   EXPECT_EQ(got[0].Param("password"), MD5Print(MD5String("demo")));
   LoginCheckFormat.clear();
+}
+
+// Mend: the connection closing stopped the tray's blinking wherever it was, so the icon could
+// freeze on its blank frame; the icon then named the frame it would have shown next, and the
+// next login's "show frame 0" took it for shown already. The normal frame comes back, and the
+// icon names what it shows.
+TEST_F(MainHandlersTest, MendTheConnectionClosingMidBlinkLeavesTheNormalTrayFrame) {
+  AddTrayFrames();
+  Users().AddEnterpriseFriend(FriendOf(10002, 1));
+  Hand(proto::ChatMsg, stub::ChatBody(0, 1, BuildFormattedText(10, "宋体", 0, "等着的话"), "10002", dt::Now()));
+  ASSERT_TRUE(frm_->TrayNotifyIcon->CycleIcons());
+  // Ticks come every 300 ms: the close arrives while the blank frame is up.
+  ASSERT_TRUE(PumpUntil([&] { return !notify_.shown.empty() && notify_.shown.back() == kBlankFrame; }, 5000));
+  IsConnected = true;
+  frm_->OnServerDisconnect(nullptr);
+  EXPECT_FALSE(frm_->TrayNotifyIcon->CycleIcons());
+  EXPECT_EQ(notify_.shown.back(), kConnectedFrame);
+  EXPECT_EQ(frm_->TrayNotifyIcon->IconIndex(), 0);
+  PumpFor(400);
+  EXPECT_EQ(notify_.shown.back(), kConnectedFrame);  // and no tick changes it again
+  // The next login finds the normal frame shown.
+  frm_->LoginSucceeded(true, "10001");
+  EXPECT_EQ(notify_.shown.back(), kConnectedFrame);
 }

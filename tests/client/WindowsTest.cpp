@@ -132,6 +132,7 @@ TEST_F(WindowsTest, MendedTheFirstLoginClickAfterANetworkLossConnects) {
   TOwned<TLoginFrm> login(CreateForm<TLoginFrm>(nullptr));
   login->Relogin = true;
   login->Show();
+  EXPECT_EQ(login->statusServer->PanelText(0), "正在准备登录服务器....");  // Relogin or not
   login->yUserid->SetText("10001");
   login->yPassword->SetText("demo");
   login->btnLogin->Click();
@@ -330,6 +331,172 @@ TEST_F(WindowsTest, MendRegistrationWithoutAConnectionOrWithoutAnAnswerDoesNotHa
   EXPECT_TRUE(static_cast<bool>(ServiceClient->OnRegisterReply));
   f.reset();
   EXPECT_FALSE(static_cast<bool>(ServiceClient->OnRegisterReply));
+}
+
+// ---------------------------------------------------------------- one login attempt at a time
+
+// Points the current server line (the system database's, which every login and registration
+// reads) at `host`; logins always use port 8014.
+void AimLineAt(const std::string& host) {
+  client_test::LocalDbQuery db(SystemDb.Path,
+                               "update HostList set HostName='" + host + "' where HostDescription='网通线路'");
+  db.query.ExecSQL();
+}
+
+// A login window as the main window makes it, with an account and a password typed in, over
+// a program that counts itself disconnected.
+TOwned<TLoginFrm> ShownLogin() {
+  IsConnected = false;
+  if (!LoginHistory) LoginHistory = std::make_unique<TStringList>();
+  TOwned<TLoginFrm> login(CreateForm<TLoginFrm>(Application));
+  login->Show();
+  login->yUserid->SetText("10001");
+  login->yPassword->SetText("demo");
+  return login;
+}
+
+// Mend: "注册" pressed while the login looked its host up dropped that look-up without a word,
+// and the connection opened for the registration then left "登陆" disabled with nothing under
+// way. The look-up now ends as a close, and the button follows the one attempt's state.
+TEST_F(WindowsTest, MendRegisterPressedWhileTheLoginLooksUpItsHostLeavesLoginUsable) {
+  stub::TServiceServer line;
+  ASSERT_EQ(line.Start("127.0.0.49", 8014), 8014);
+  AimLineAt(testing_support::UnresolvableHost());
+  TOwned<TLoginFrm> login = ShownLogin();
+  login->btnLogin->Click();
+  // Nothing is pumped until "注册": the look-up is still under way when it is pressed.
+  ASSERT_EQ(ServiceClient->Attempt(), TAttemptState::LookingUp);
+  EXPECT_FALSE(login->btnLogin->Enabled());
+  AimLineAt("127.0.0.49");
+  std::string statusOnRegistration;
+  WhilePumping([&] {
+    auto* registration = OpenForm<TRegisterFrm>();
+    if (!registration || !IsConnected) return false;
+    statusOnRegistration = login->statusServer->PanelText(0);
+    registration->Close();
+    return true;
+  });
+  login->btnRegister->Click();
+  EXPECT_EQ(statusOnRegistration, "当前状态:与服务器连接成功");
+  EXPECT_EQ(ServiceClient->Attempt(), TAttemptState::Idle);
+  EXPECT_TRUE(login->btnLogin->Enabled());
+  EXPECT_EQ(line.Connections(), 1);
+  EXPECT_EQ(line.CountOf(proto::Login), 0u);
+  EXPECT_EQ(Boxes(), "");  // the superseded look-up is not reported as a failed connect
+  // "登陆" logs in over the registration's connection.
+  login->btnLogin->Click();
+  EXPECT_FALSE(login->btnLogin->Enabled());
+  ASSERT_TRUE(PumpUntil([&] { return !login->Visible(); }, 5000)) << Boxes();
+  EXPECT_EQ(line.CountOf(proto::Login), 1u);
+  EXPECT_EQ(line.Connections(), 1);
+  line.Stop();
+}
+
+// Mend: a login reply the body check refuses was logged and dropped, and a server that never
+// answers left the window waiting: either way "登陆" stayed disabled for the rest of the run.
+// The unreadable reply is reported as the other errors are; the silent server is given up
+// once the bound has passed (30 s, shortened here), with the connection closed.
+TEST_F(WindowsTest, MendALoginReplyThatCannotBeReadOrNeverComesLeavesLoginUsable) {
+  stub::TServiceServer line;
+  ASSERT_EQ(line.Start("127.0.0.50", 8014), 8014);
+  AimLineAt("127.0.0.50");
+  EXPECT_EQ(ServiceClient->LoginReplyWaitMs, 30000);
+  ServiceClient->LoginReplyWaitMs = 300;
+  struct Case {
+    const char* what;
+    std::string reply;  // queued for the next login request; "" answers nothing
+    std::string box, status;
+    bool connected;
+  } cases[] = {
+      {"unreadable", stub::Frame(proto::Login, std::string("\x00\x09short", 7)), "登陆失败!\r其它错误",
+       "当前状态:与服务器连接成功", true},
+      {"never answered", "", "服务器没有应答,请重新登陆", "当前状态:服务器没有应答，请重新登陆服务器", false},
+  };
+  TOwned<TLoginFrm> login = ShownLogin();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    size_t boxes = dialogs_.calls.size(), sent = line.CountOf(proto::Login);
+    line.QueueReply(proto::Login, c.reply);
+    login->btnLogin->Click();
+    ASSERT_TRUE(PumpUntil([&] { return line.CountOf(proto::Login) == sent + 1; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return dialogs_.calls.size() > boxes; }, 5000));
+    EXPECT_EQ(dialogs_.calls[boxes].text, c.box);
+    EXPECT_EQ(ServiceClient->Attempt(), TAttemptState::Idle);
+    EXPECT_TRUE(login->btnLogin->Enabled());
+    EXPECT_EQ(login->statusServer->PanelText(0), c.status);
+    EXPECT_EQ(IsConnected, c.connected);
+    EXPECT_TRUE(login->Visible());
+  }
+  EXPECT_NE(sys::ReadFileBytes(dir_.File("Client.log")).find("登陆失败,其它错误"), std::string::npos);
+  // The next attempt connects anew and logs in.
+  login->btnLogin->Click();
+  EXPECT_TRUE(PumpUntil([&] { return !login->Visible(); }, 5000)) << Boxes();
+  EXPECT_EQ(line.Connections(), 2);
+  line.Stop();
+}
+
+// Mend: a registration filled in while its connection was still being made was refused as
+// "not connected"; it is sent once the connection is up, and given up when it cannot be made.
+TEST_F(WindowsTest, MendARegistrationFilledInWhileItsConnectionIsMadeIsSentOnceItIsUp) {
+  stub::TServiceServer line;
+  ASSERT_EQ(line.Start("127.0.0.51", 8014), 8014);
+  line.QueueReply(proto::Register, "");  // an answer would open the number window modally
+  IsConnected = false;
+  ServiceClient->Close();
+  ServiceClient->Socket().SetAddr("127.0.0.51");
+  ServiceClient->Socket().SetPort("8014");
+  ServiceClient->Connect();
+  ASSERT_EQ(ServiceClient->Attempt(), TAttemptState::Connecting);
+  TOwned<TRegisterFrm> f(CreateForm<TRegisterFrm>(nullptr));
+  f->Show();
+  Fill(f.get(), kGood);
+  f->btnRegister->Click();
+  EXPECT_EQ(Boxes(), "");
+  EXPECT_EQ(f->StatusBar1->PanelText(0), "正在注册...");
+  ASSERT_TRUE(PumpUntil([&] { return ServiceClient->Socket().State() == wsConnected; }, 5000));
+  EXPECT_EQ(line.CountOf(proto::Register), 0u);
+  // What the login window does once the connection it started for the registration is up.
+  IsConnected = true;
+  f->ConnectionSettled(true);
+  ASSERT_TRUE(PumpUntil([&] { return line.CountOf(proto::Register) == 1; }, 5000));
+  EXPECT_NE(line.RequestsOf(proto::Register)[0].Frame.Body.find(kGood.email), std::string::npos);
+
+  // A connection that cannot be made gives the request up.
+  IsConnected = false;
+  ServiceClient->Close();
+  ServiceClient->Socket().SetAddr(testing_support::UnresolvableHost());
+  ServiceClient->Socket().SetPort("8014");
+  ServiceClient->Connect();
+  ASSERT_EQ(ServiceClient->Attempt(), TAttemptState::LookingUp);
+  f->btnRegister->Click();
+  EXPECT_EQ(Boxes(), "");
+  ASSERT_TRUE(PumpUntil([&] { return ServiceClient->Attempt() == TAttemptState::Idle; }, 15000));
+  f->ConnectionSettled(false);  // as the login window's connect failure tells it
+  EXPECT_EQ(f->StatusBar1->PanelText(0), "无法连接服务器");
+  EXPECT_FALSE(dynamic_cast<TTimer*>(f->FindComponent("ReplyTimer"))->Enabled());
+  f->ConnectionSettled(true);  // a late one sends nothing
+  PumpFor(100);
+  EXPECT_EQ(line.CountOf(proto::Register), 1u);
+  line.Stop();
+}
+
+// The windows the login window opens are owned by its owner (the application, as the main
+// window makes it).
+TEST_F(WindowsTest, TheRegistrationAndSettingsWindowsBelongToTheLoginWindowsOwner) {
+  TOwned<TLoginFrm> login = ShownLogin();
+  IsConnected = true;  // "注册" then opens the window without connecting
+  std::vector<TComponent*> owners;
+  auto closeAndNote = [&](TCustomForm* f) {
+    if (!f) return false;
+    owners.push_back(f->Owner());
+    f->Close();
+    return true;
+  };
+  WhilePumping([&] { return closeAndNote(OpenForm<TRegisterFrm>()); });
+  login->btnRegister->Click();
+  WhilePumping([&] { return closeAndNote(OpenForm<TfrmServerHost>()); });
+  login->BitBtn1->Click();
+  EXPECT_EQ(owners, (std::vector<TComponent*>{Application, Application}));
 }
 
 // ---------------------------------------------------------------- settings
@@ -1078,6 +1245,51 @@ TEST_F(ChildWorld, ANewServerLineIsStoredAndEndsTheProgram) {
   EXPECT_EQ(data_->GetAddress(), kLocalLineAddress);
   f.reset();
   ServiceClient.reset();
+}
+
+// A server that reports a newer version: the prompt belongs to the login window's owner, and
+// the updater is started with the login window as the shell call's parent.
+TEST_F(ChildWorld, TheUpdatePromptBelongsToTheLoginWindowsOwnerAndTheUpdaterToTheLoginWindow) {
+  stub::TServiceServer line;
+  ASSERT_EQ(line.Start("127.0.0.52", 8014), 8014);
+  AimLineAt("127.0.0.52");
+  ServiceClient = std::make_unique<TServiceClient>("127.0.0.1", "8014", data_);
+  UpdateServers.assign(2, TUpdateServer{});  // the start routine's
+  TLoginReply newer;
+  newer.UpdateFlag = 1;
+  newer.NewestVersion = "9.9";
+  line.QueueReply(proto::Login, stub::Frame(proto::Login, stub::LoginReplyBody(newer)));
+  testing_support::RecordingShell shell;
+  seams::ScopedSeam<seams::IShell> seam(&shell);
+  if (!LoginHistory) LoginHistory = std::make_unique<TStringList>();
+  TOwned<TLoginFrm> login(CreateForm<TLoginFrm>(Application));
+  login->Show();
+  login->yUserid->SetText("10001");
+  login->yPassword->SetText("demo");
+  TComponent* promptOwner = nullptr;
+  testing_support::WhilePumping(
+      [&] {
+        auto* prompt = OpenForm<TUpdateFrm>();
+        if (!prompt) return false;
+        promptOwner = prompt->Owner();
+        prompt->btnUpdate->Click();
+        return true;
+      },
+      50);
+  login->btnLogin->Click();
+  ASSERT_TRUE(PumpUntil([&] { return Application->Terminated(); }, 10000));
+  EXPECT_EQ(promptOwner, Application);
+  ASSERT_EQ(shell.opened.size(), 1u);
+  EXPECT_EQ(sys::ExtractFileName(shell.opened[0].first), "Ostrel.exe");
+  EXPECT_EQ(shell.owners[0], (void*)login->Handle());
+  login.reset();
+  ServiceClient.reset();
+  line.Stop();
+}
+
+TEST(WindowsInTheirFolder, TheUpdatePromptAndTheUpdaterBelongWhereTheLoginWindowSays) {
+  testing_support::TempDir folder;
+  EXPECT_EQ(RunChild("TheUpdatePromptBelongsToTheLoginWindowsOwnerAndTheUpdaterToTheLoginWindow", folder), 0u);
 }
 
 TEST(WindowsInTheirFolder, BackupCopiesThePersonalDatabaseIntoBak) {

@@ -1,5 +1,6 @@
 // What the connection does with frames it cannot use, with handlers that fail, with a new
 // login and with connects that fail.
+#include "core/MD5.h"
 #include "platform/rtl/SysUtils.h"
 #include "socket/AsyncClientSocket.h"
 #include "tests/net/NetFixture.h"
@@ -62,7 +63,6 @@ TEST_F(Dispatch, AMalformedBodyIsLoggedAndDroppedAndTheStreamGoesOn) {
   };
   const Case cases[] = {
       {"friend list announcing two records but holding one", proto::FriendList, "\x02" + std::string(200, 'r')},
-      {"login reply ending inside a wire string", proto::Login, B("\x00\x09short", 7)},
       {"customer list count beyond the body", proto::CustomerList, B("\xFF\x01\x00\x00\x00", 5)},
       {"chat text longer than the body", proto::ChatMsg, B("\x00\x00\x01\xFF\xFF\xFF\x7F", 7)},
       {"region table count near 2^32", proto::StateInfo, B("\xFF\xFF\xFF\xFF", 4)},
@@ -82,6 +82,26 @@ TEST_F(Dispatch, AMalformedBodyIsLoggedAndDroppedAndTheStreamGoesOn) {
   }
   EXPECT_EQ(registered, 0);
   EXPECT_EQ(log_.Of(proto::FriendOffline).size(), std::size(cases));
+}
+
+// Mend: an unreadable login reply was dropped like any other malformed body, and the login
+// waited for ever. It is logged and reported as a result the server never gives (so the
+// window shows its other errors), ending the wait.
+TEST_F(Dispatch, MendAnUnreadableLoginReplyIsReportedAsAnOtherErrorsResult) {
+  std::vector<int> results;
+  client_->OnLoginReply = TPacketEvent([&](TObject*, const uint8_t* f, int32_t held) {
+    results.push_back(client_->Record<TLoginReply>(f, held).Result);
+  });
+  server_.QueueReply(proto::Login, Frame(proto::Login, B("\x00\x09short", 7)));
+  client_->SendLogin("10001", "x");
+  ASSERT_EQ(client_->Attempt(), TAttemptState::AwaitingReply);
+  ASSERT_TRUE(testing_support::PumpUntil([&] { return !results.empty(); }));
+  testing_support::PumpFor(100);
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_GT(results[0], 2);  // 0, 1 and 2 are the results with texts of their own
+  EXPECT_EQ(results[0], kUnreadableLoginResult);
+  EXPECT_EQ(client_->Attempt(), TAttemptState::Idle);
+  EXPECT_NE(LogTexts().at(0).find("协议号0x1B的消息体有误"), std::string::npos);
 }
 
 TEST_F(Dispatch, AFailingHandlerIsLoggedAndTheNextFrameStillArrives) {
@@ -228,7 +248,7 @@ TEST_F(Connecting, MendAHostNameIsLookedUpWithoutHoldingTheWindowThread) {
     c.OnConnect = TConnectEvent([&](TObject*, uint8_t failed) { outcomes.push_back(failed); });
     int accepted = server_.Connections();
     c.Connect();
-    c.Connect();  // again while the first look-up runs: that one is dropped
+    c.Connect();  // again while the first look-up runs: that one ends as a close
     EXPECT_TRUE(outcomes.empty());
     EXPECT_EQ(c.Socket().State(), wsClosed);  // no connect started yet
     ASSERT_TRUE(testing_support::PumpUntil([&] { return !outcomes.empty(); }, 10000));
@@ -258,4 +278,80 @@ TEST_F(Connecting, EachConnectStartsWithAnEmptyReceiveBuffer) {
   server_.SendTo(server_.Connections(), B("\x00", 1) + Frame(proto::FriendOffline, "wxyz"));
   ASSERT_TRUE(testing_support::PumpUntil([&] { return log.frames.size() == 1; }));
   EXPECT_EQ(log.frames[0], Frame(proto::FriendOffline, "wxyz"));
+}
+
+// One attempt at a time: each state is left by exactly one event. A look-up ended by a close
+// or by the next connect reports a close although no socket handle exists yet.
+TEST_F(Connecting, TheAttemptMovesThroughItsStatesAndEachEndIsReported) {
+  TServiceClient c("localhost", sys::IntToStr(port_));
+  std::vector<std::string> events;
+  c.OnConnect = TConnectEvent([&](TObject*, uint8_t failed) { events.push_back(failed ? "failed" : "connected"); });
+  c.OnClose = TNotifyEvent([&](TObject*) { events.push_back("closed"); });
+  c.OnLoginReply = TPacketEvent([&](TObject*, const uint8_t*, int32_t) { events.push_back("reply"); });
+  EXPECT_EQ(c.Attempt(), TAttemptState::Idle);
+  c.Connect();
+  EXPECT_EQ(c.Attempt(), TAttemptState::LookingUp);
+  c.Close();
+  EXPECT_EQ(c.Attempt(), TAttemptState::Idle);
+  EXPECT_EQ(events, std::vector<std::string>{"closed"});
+  testing_support::PumpFor(200);  // the cancelled look-up brings nothing later
+  EXPECT_EQ(events, std::vector<std::string>{"closed"});
+
+  c.Socket().SetAddr("localhost");
+  c.Socket().SetPort(sys::IntToStr(port_));
+  c.Connect();
+  c.Connect();  // supersedes the first, which ends as a close; the second keeps the aim
+  EXPECT_EQ(c.Attempt(), TAttemptState::LookingUp);
+  ASSERT_TRUE(testing_support::PumpUntil([&] { return events.size() == 3; }, 10000));
+  EXPECT_EQ(events, (std::vector<std::string>{"closed", "closed", "connected"}));
+  EXPECT_EQ(c.Attempt(), TAttemptState::Idle);
+  c.SendLogin("10001", MD5Print(MD5String("demo")));
+  EXPECT_EQ(c.Attempt(), TAttemptState::AwaitingReply);
+  ASSERT_TRUE(testing_support::PumpUntil([&] { return events.size() == 4; }));
+  EXPECT_EQ(events.back(), "reply");
+  EXPECT_EQ(c.Attempt(), TAttemptState::Idle);
+
+  // A dotted address is connected to at once.
+  c.Close();
+  EXPECT_EQ(events.back(), "closed");
+  c.Socket().SetAddr("127.0.0.1");
+  c.Socket().SetPort(sys::IntToStr(port_));
+  c.Connect();
+  EXPECT_EQ(c.Attempt(), TAttemptState::Connecting);
+  ASSERT_TRUE(testing_support::PumpUntil([&] { return events.back() == "connected"; }));
+  EXPECT_EQ(c.Attempt(), TAttemptState::Idle);
+  // Not connected, a login is not sent and nothing is awaited.
+  c.Close();
+  c.SendLogin("10001", MD5Print(MD5String("demo")));
+  EXPECT_EQ(c.Attempt(), TAttemptState::Idle);
+}
+
+// Mend: a login the server never answered was awaited for ever. After the bound (30 s,
+// shortened here) the attempt ends, the connection is closed (so a late reply cannot pass for
+// the next attempt's) and the timeout is reported after the close.
+TEST_F(Connecting, MendALoginReplyThatNeverComesEndsTheAttemptAfterTheBound) {
+  TServiceClient& c = NewClient();
+  EXPECT_EQ(c.LoginReplyWaitMs, 30000);
+  c.LoginReplyWaitMs = 200;
+  std::vector<std::string> events;
+  c.OnClose = TNotifyEvent([&](TObject*) { events.push_back("closed"); });
+  c.OnLoginTimeout = TNotifyEvent([&](TObject*) { events.push_back("timeout"); });
+  ASSERT_TRUE(Connect(c));
+  server_.QueueReply(proto::Login, "");
+  c.SendLogin("10001", MD5Print(MD5String("demo")));
+  ASSERT_EQ(c.Attempt(), TAttemptState::AwaitingReply);
+  ASSERT_TRUE(testing_support::PumpUntil([&] { return !events.empty(); }, 5000));
+  testing_support::PumpFor(100);
+  EXPECT_EQ(events, (std::vector<std::string>{"closed", "timeout"}));
+  EXPECT_EQ(c.Attempt(), TAttemptState::Idle);
+  EXPECT_EQ(c.Socket().State(), wsClosed);
+  // An answered login stops the clock.
+  events.clear();
+  c.Socket().SetAddr("127.0.0.1");  // a close forgets the aim
+  c.Socket().SetPort(sys::IntToStr(port_));
+  ASSERT_TRUE(Connect(c));
+  EXPECT_EQ(Login(c, "10001"), 0);
+  testing_support::PumpFor(400);
+  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(c.Socket().State(), wsConnected);
 }

@@ -51,7 +51,7 @@ std::vector<std::pair<uint8_t, std::string>> ValidBodies() {
 // Reads each body as a window would, with the reader of its number.
 class Reader {
  public:
-  explicit Reader(TServiceClient& c) {
+  explicit Reader(TServiceClient& c) : client_(c) {
     for (int p = 0; p < 256; ++p)
       if (TPacketEvent* e = c.EventFor(uint8_t(p))) *e = TPacketEvent(this, &Reader::Read);
     c.OnRegisterReply = TRegisterEvent([this](TObject*, uint8_t, uint32_t, const std::string&) { ++events; });
@@ -60,6 +60,11 @@ class Reader {
     ++events;
     // The dispatch swallows (and only logs) what a handler throws: a bad body that got
     // through is counted here, where the test sees it.
+    // An unreadable login reply is handed on as such, with a result no server gives.
+    if (frame[1] == proto::Login && client_.Record<TLoginReply>(frame, held).Result == kUnreadableLoginResult) {
+      ++unreadableLogins;
+      return;
+    }
     try {
       TBody body = TBody::OfFrame(frame, held);
       CheckBody(frame[1], body);
@@ -76,7 +81,8 @@ class Reader {
       if (unreadable++ == 0) firstUnreadable = "protocol " + std::to_string(frame[1]) + ": " + e.what();
     }
   }
-  long events = 0, markers = 0, badFormatted = 0, unreadable = 0;
+  TServiceClient& client_;
+  long events = 0, markers = 0, badFormatted = 0, unreadable = 0, unreadableLogins = 0;
   std::string firstUnreadable;
 };
 
@@ -167,6 +173,7 @@ TEST(ReceiveFuzz, AMillionRandomAndMutatedFramesLeaveTheStreamUsable) {
   }
   flush();
   EXPECT_EQ(reader.unreadable, 0) << reader.firstUnreadable;
+  EXPECT_GT(reader.unreadableLogins, 0);
   EXPECT_EQ(reader.markers, markersSent);
   EXPECT_GT(reader.events, kFrames / 5);
   EXPECT_EQ(client.RecvBuffer().Held(), 0u);

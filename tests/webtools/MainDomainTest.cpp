@@ -192,4 +192,15 @@ TEST_F(MainDomainTest, ButtonsOpenTheToolWindowsOnTheirPages) {
   EXPECT_EQ(SaveNetFrm->PageControl1->ActivePageIndex(), 0);
 }
 
+// The domain button keeps the enterprise's address less its first seven characters for the
+// domain page, and shows that page.
+TEST_F(MainDomainTest, TheDomainButtonStoresTheSiteAddressLessItsFirstSevenCharacters) {
+  SiteUrl = "http://www.demo-trade.cn";
+  frm_->btnCheckClick(nullptr);  // the window is up: showing it again runs no FormShow
+  ASSERT_NE(SeoFrm, nullptr);
+  frm_->ybtnDomainClick(nullptr);
+  EXPECT_EQ(SiteUrl, "www.demo-trade.cn");
+  EXPECT_EQ(SeoFrm->PageControl1->ActivePageIndex(), 3);
+}
+
 }  // namespace

@@ -179,6 +179,38 @@ TEST_F(TrayNotifyIconTest, CyclingShowsEachPictureInTurnAndReportsTheNextIndex) 
   EXPECT_EQ(shell_.calls.size(), calls);  // stopped
 }
 
+// Mend: a stopped cycle went on naming the picture it would have shown next, so a caller
+// that asked for the shown one to be replaced was told it already was. Stopped between ticks
+// or from the cycle's own event, the index names the picture left shown.
+TEST_F(TrayNotifyIconTest, MendAStoppedCycleNamesThePictureItLeftShown) {
+  const std::vector<COLORREF> colours{kRed, kGreen, kBlue};
+  for (bool fromTheEvent : {false, true}) {
+    SCOPED_TRACE(fromTheEvent);
+    TTrayNotifyIcon* tray = NewIcon();
+    tray->SetIconList(NewList(colours));
+    int ticks = 0;
+    tray->OnCycle = TCycleEvent([&](TObject*, int next) {
+      ++ticks;
+      if (fromTheEvent && next == 0) tray->SetCycleIcons(false);  // the last picture is up
+    });
+    tray->SetCycleInterval(30);
+    tray->SetCycleIcons(true);
+    ASSERT_TRUE(PumpUntil([&] { return fromTheEvent ? !tray->CycleIcons() : ticks >= 2; }, 3000));
+    tray->SetCycleIcons(false);
+    COLORREF shown = shell_.ModifiedColours().back();
+    ASSERT_GE(tray->IconIndex(), 0);
+    ASSERT_LT(tray->IconIndex(), 3);
+    EXPECT_EQ(colours[tray->IconIndex()], shown);
+    if (fromTheEvent) {
+      EXPECT_EQ(tray->IconIndex(), 2);
+    }
+    // Asking for another picture is heard.
+    int other = (tray->IconIndex() + 1) % 3;
+    tray->SetIconIndex(other);
+    EXPECT_EQ(shell_.ModifiedColours().back(), colours[other]);
+  }
+}
+
 TEST_F(TrayNotifyIconTest, SingleClickWaitsForTheDoubleClickTimeOnlyWhenDoubleClicksAreWanted) {
   TTrayNotifyIcon* tray = NewIcon();
   Counter clicks, doubles;
