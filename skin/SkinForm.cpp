@@ -52,16 +52,38 @@ TSkinForm::TSkinForm(TComponent* owner) : TComponent(owner) {
 }
 
 TSkinForm::~TSkinForm() {
+  Release();
+  captionButtons_.clear();
+  menuBar_.reset();
+  if (captionFont_) DeleteObject(captionFont_);
+  controlCanvas_.SetHandle(nullptr);
+  menuCanvas_.SetHandle(nullptr);
+}
+
+bool TSkinForm::CanFreeNow() {
+  if (busy_ == 0) return true;
+  Release();
+  LeaveOwner();
+  freePending_ = true;
+  return false;
+}
+
+void TSkinForm::Release() {
+  if (released_) return;
+  released_ = true;
+  life_.End();
   ForgetMenuTracking();
   if (subclass_.Installed() && window_ && IsWindow(window_)) Uninstall();
   FreeSkinObjects();
   FreeSystemMenu();
-  captionButtons_.clear();
-  menuBar_.reset();
-  if (captionFont_) DeleteObject(captionFont_);
+  if (timer_) timer_->SetEnabled(false);
   if (TSkinManage* m = SkinManager()) m->ForgetFormSkinner(this);
-  controlCanvas_.SetHandle(nullptr);
-  menuCanvas_.SetHandle(nullptr);
+  // The form, its menus and the window may go right after: what still runs only unwinds.
+  form_ = nullptr;
+  frameEnabled_ = false;
+  skinState_ = kFormDestroyed;
+  hotObject_ = nullptr;
+  hotControl_ = nullptr;
 }
 
 // ---------------------------------------------------------------- skin objects
@@ -192,6 +214,7 @@ void TSkinForm::Install(TSkinData* data) {
 void TSkinForm::Finish() {
   if (form_) SkinControls(form_);
   else SkinChildWindows();
+  if (released_) return;  // the skin-control event freed the form
   TSkinManage* manager = SkinManager();
   if (skinState_ == kFormInstalled && formKind_ == 2 && manager && manager->MaximisedChild()) {
     StripStyles(true);
