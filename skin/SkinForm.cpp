@@ -106,8 +106,11 @@ TSkinControl* TSkinForm::FindSkinObject(HWND h) const {
 }
 
 void TSkinForm::PurgeDeadSkinObjects() {
+  // A child skin object (a spin, an up-down, a header) is its parent's to free.
   for (size_t i = skinObjects_.size(); i-- > 0;)
-    if (i < skinObjects_.size() && skinObjects_[i]->LifeState() == kSkinDead) TComponent::Free(skinObjects_[i]);
+    if (i < skinObjects_.size() && skinObjects_[i]->LifeState() == kSkinDead &&
+        !dynamic_cast<TSkinControl*>(skinObjects_[i]->Owner()))
+      TComponent::Free(skinObjects_[i]);
 }
 
 void TSkinForm::FreeSkinObjects() {

@@ -137,7 +137,7 @@ class TSkinForm : public TComponent {
   bool AddSkinObject(TSkinControl* s);
   void RemoveSkinObject(TSkinControl* s);
   const std::vector<TSkinControl*>& SkinObjects() const { return skinObjects_; }
-  // Frees every skin object whose window is gone.
+  // Frees every skin object whose window is gone, but those another skin object owns.
   void PurgeDeadSkinObjects();
   TSkinControl* FindSkinObject(HWND h) const;
   // Frees every skin object.
