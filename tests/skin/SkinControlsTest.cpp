@@ -1263,7 +1263,15 @@ TEST_F(SkinnedForm, Mend_AControlWhoseWindowIsMadeAgainIsSkinnedOnItsNewWindow) 
   const HWND now = b->Handle();
   ASSERT_NE(now, old);
   ASSERT_FALSE(IsWindow(old));
-  EXPECT_TRUE(PumpUntil([&] { return !GetUpdateRect(now, nullptr, FALSE); }, 2000)) << "its paint requests end";
+  // Paint requests that never end would hold a plain pump: one message at a time, bounded.
+  bool settled = false;
+  for (const DWORD start = GetTickCount(); !settled && GetTickCount() - start < 3000;) {
+    MSG msg;
+    if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    else Sleep(1);
+    settled = !GetUpdateRect(now, nullptr, FALSE);
+  }
+  ASSERT_TRUE(settled) << "its paint requests end";
   Settle(now);
   EXPECT_FALSE(GetUpdateRect(now, nullptr, FALSE));
   EXPECT_EQ(ScreenRgb(now, 4, 13), Centre(codedskin::kButton, 1)) << "the skin on the new window";
