@@ -58,8 +58,9 @@ void Rotate(TBitmap& b, To to) {
   if (r.Empty()) return;
   uint8_t* dest = r.ScanLine(0);
   const size_t stride = (size_t)r.Stride();
+  const TBitmap& source = b;  // read without taking a shared picture's copy
   for (int y = 0; y < h; ++y) {
-    const uint8_t* s = b.ScanLine(y);
+    const uint8_t* s = source.ScanLine(y);
     for (int x = 0; x < w; ++x, s += 3) {
       auto [dx, dy] = to(x, y, w, h);
       std::memcpy(dest + dy * stride + dx * 3, s, 3);

@@ -1,6 +1,7 @@
 // The skin data component: settings, the "SkinPack" filer, loading and the manager actions.
 #include "skin/SkinData.h"
 
+#include <new>
 #include <type_traits>
 
 #include "platform/rtl/SysUtils.h"
@@ -52,11 +53,7 @@ void TSkinData::SetSkinFile(const std::string& fileName) {
     ShowOldSkinFormat();
     return;
   }
-  skinStream_.swap(bytes);
-  if (!LoadSkin()) {
-    skinStream_.swap(bytes);  // the stream stays that of the skin the model still holds
-    return;
-  }
+  if (!LoadSkin(bytes)) return;
   if (formType_ == TSkinFormType::sfMainform) ApplySkin();
 }
 
@@ -65,8 +62,7 @@ bool TSkinData::ReadSkinPack(std::string_view property) {
   const uint32_t count = ReadU32(property);
   if (count == 0) return true;
   if (count > property.size() - 4) return false;
-  skinStream_.assign(property.substr(4, count));
-  return LoadSkin();
+  return LoadSkin(property.substr(4, count));
 }
 
 std::string TSkinData::WriteSkinPack() const {
@@ -76,13 +72,23 @@ std::string TSkinData::WriteSkinPack() const {
   return s + skinStream_;
 }
 
-bool TSkinData::LoadSkin() {
+bool TSkinData::LoadSkin(std::string_view packed) {
   noSkin_ = true;
   timing::Span span("skin read");
   // Skinned windows point into the model (their caption buttons): the skin is read into a
   // fresh one, swapped in, and the windows rebuild from it while the old one still lives.
-  auto fresh = std::make_unique<TSkinModel>();
-  if (!LoadSkinModel(*fresh, skinStream_)) return false;
+  // The stream changes with the model only, so what is written back is what is shown.
+  std::unique_ptr<TSkinModel> fresh;
+  std::string stream;
+  try {
+    fresh = std::make_unique<TSkinModel>();
+    if (!LoadSkinModel(*fresh, packed)) return false;
+    stream.assign(packed);
+  } catch (const std::bad_alloc&) {
+    ShowOldSkinFormat();
+    return false;
+  }
+  skinStream_.swap(stream);
   std::swap(model_, *fresh);
   brush_.reset(CreateSolidBrush(ColorToRGB(model_.ButtonFace)));
   noSkin_ = false;

@@ -89,9 +89,9 @@ class TSkinData : public TComponent {
   bool Loading() const { return loading_; }
   void Loaded() override;
 
-  // Loads the skin stream into the model. On failure the model keeps what it held and the
-  // component stays without a skin.
-  bool LoadSkin();
+  // Loads a packed skin into the model and keeps it as the skin stream. On failure the model
+  // and the stream keep what they held and the component stays without a skin.
+  bool LoadSkin(std::string_view packed);
   void ApplySkin();
   void FormSkinQuery(const std::string& windowClass, bool& doSkin);
   void FireSkinChanged();

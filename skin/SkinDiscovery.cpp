@@ -283,7 +283,11 @@ void TSkinForm::SkinControls(TComponent* parent) {
   std::vector<TControl*> controls;
   for (int i = 0; i < parent->ComponentCount(); ++i)
     if (auto* c = dynamic_cast<TControl*>(parent->Components(i))) controls.push_back(c);
-  for (TControl* c : controls) SkinControl(c, parent);
+  for (TControl* c : controls) {
+    // A handler run below (the skin-control event, a window made) may have freed the form.
+    if (released_) return;
+    SkinControl(c, parent);
+  }
 }
 
 void TSkinForm::SkinControl(TControl* c, TComponent* parent) {
@@ -300,11 +304,12 @@ void TSkinForm::SkinControl(TControl* c, TComponent* parent) {
     } catch (...) {
       return;
     }
-    if (!w->HandleAllocated()) return;
+    if (released_ || !w->HandleAllocated()) return;
   }
   if (skinData_->OnSkinControl) {
     TComponent* made = nullptr;
     skinData_->OnSkinControl(this, skinData_, parent, c, c->ClassName(), made);
+    if (released_) return;
     if (auto* s = dynamic_cast<TSkinControl*>(made)) {
       if (std::find(skinObjects_.begin(), skinObjects_.end(), s) == skinObjects_.end())
         s->Attach(this, skinData_, s->Recolour(), &controlCanvas_);

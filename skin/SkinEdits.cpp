@@ -151,6 +151,7 @@ void TSkinEdit::AfterDefault(TMessage& m) {
 }
 
 void TSkinEdit::Paint(HDC dc, const RECT& r) {
+  DropIfDead(spin_);
   for (HWND child = spin_ ? nullptr : GetTopWindow(handle_); child; child = GetWindow(child, GW_HWNDNEXT)) {
     const std::string name = LowerClassName(child);
     if (name == "msctls_updown32" || name.find("spin") != std::string::npos || name.find("updown") != std::string::npos) {
@@ -181,4 +182,14 @@ void TSkinEdit::PrintBorder(HDC given) {
   FrameRect(dc, &inner, (HBRUSH)GetCurrentObject(dc, OBJ_BRUSH));
   FrameSolid(dc, a, skinData_->Model().ButtonShadow);
   if (!given) ReleaseDC(handle_, dc);
+}
+
+void TSkinComBox::Notification(TComponent* c, TOperation op) {
+  TSkinControl::Notification(c, op);
+  if (op == TOperation::opRemove && c == listBars_) listBars_ = nullptr;
+}
+
+void TSkinEdit::Notification(TComponent* c, TOperation op) {
+  TSkinControl::Notification(c, op);
+  if (op == TOperation::opRemove && c == spin_) spin_ = nullptr;
 }

@@ -20,6 +20,9 @@ class TSkinComBox : public TSkinControl {
   void AfterDefault(TMessage& m) override;
   void Paint(HDC dc, const RECT& r) override;
 
+  // Its child skin object goes (freed with this object or dropped when dead).
+  void Notification(TComponent* c, TOperation op) override;
+
  private:
   LRESULT EditWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
   void PaintClassic(HDC dc, const RECT& r, TDataSkinObject* button);
@@ -39,6 +42,9 @@ class TSkinEdit : public TSkinControl {
   using TSkinControl::TSkinControl;
   void AfterDefault(TMessage& m) override;
   void Paint(HDC dc, const RECT& r) override;
+
+  // Its child skin object goes (freed with this object or dropped when dead).
+  void Notification(TComponent* c, TOperation op) override;
 
  private:
   void PrintBorder(HDC dc);

@@ -52,16 +52,38 @@ TSkinForm::TSkinForm(TComponent* owner) : TComponent(owner) {
 }
 
 TSkinForm::~TSkinForm() {
+  Release();
+  captionButtons_.clear();
+  menuBar_.reset();
+  if (captionFont_) DeleteObject(captionFont_);
+  controlCanvas_.SetHandle(nullptr);
+  menuCanvas_.SetHandle(nullptr);
+}
+
+bool TSkinForm::CanFreeNow() {
+  if (busy_ == 0) return true;
+  Release();
+  LeaveOwner();
+  freePending_ = true;
+  return false;
+}
+
+void TSkinForm::Release() {
+  if (released_) return;
+  released_ = true;
+  life_.End();
   ForgetMenuTracking();
   if (subclass_.Installed() && window_ && IsWindow(window_)) Uninstall();
   FreeSkinObjects();
   FreeSystemMenu();
-  captionButtons_.clear();
-  menuBar_.reset();
-  if (captionFont_) DeleteObject(captionFont_);
+  if (timer_) timer_->SetEnabled(false);
   if (TSkinManage* m = SkinManager()) m->ForgetFormSkinner(this);
-  controlCanvas_.SetHandle(nullptr);
-  menuCanvas_.SetHandle(nullptr);
+  // The form, its menus and the window may go right after: what still runs only unwinds.
+  form_ = nullptr;
+  frameEnabled_ = false;
+  skinState_ = kFormDestroyed;
+  hotObject_ = nullptr;
+  hotControl_ = nullptr;
 }
 
 // ---------------------------------------------------------------- skin objects
@@ -84,8 +106,11 @@ TSkinControl* TSkinForm::FindSkinObject(HWND h) const {
 }
 
 void TSkinForm::PurgeDeadSkinObjects() {
+  // A child skin object (a spin, an up-down, a header) is its parent's to free.
   for (size_t i = skinObjects_.size(); i-- > 0;)
-    if (i < skinObjects_.size() && skinObjects_[i]->LifeState() == kSkinDead) TComponent::Free(skinObjects_[i]);
+    if (i < skinObjects_.size() && skinObjects_[i]->LifeState() == kSkinDead &&
+        !dynamic_cast<TSkinControl*>(skinObjects_[i]->Owner()))
+      TComponent::Free(skinObjects_[i]);
 }
 
 void TSkinForm::FreeSkinObjects() {
@@ -192,6 +217,7 @@ void TSkinForm::Install(TSkinData* data) {
 void TSkinForm::Finish() {
   if (form_) SkinControls(form_);
   else SkinChildWindows();
+  if (released_) return;  // the skin-control event freed the form
   TSkinManage* manager = SkinManager();
   if (skinState_ == kFormInstalled && formKind_ == 2 && manager && manager->MaximisedChild()) {
     StripStyles(true);

@@ -44,6 +44,13 @@ class TSkinForm : public TComponent {
  public:
   explicit TSkinForm(TComponent* owner);
   ~TSkinForm() override;
+  // While a message runs through one of the skinner's procedures, a free lets go of the
+  // window, its form and its controls at once and frees the skinner itself when the
+  // outermost message returns: the handlers those messages run (a close, a resize, an MDI
+  // child made or destroyed, the skin-control event) may free the form.
+  bool CanFreeNow() override;
+  // Let go of everything outside itself: freed, or waiting to be.
+  bool Released() const { return released_; }
 
   // --- life cycle ---
   // A form of the class library: also takes over the form's WindowProc and colour.
@@ -130,7 +137,7 @@ class TSkinForm : public TComponent {
   bool AddSkinObject(TSkinControl* s);
   void RemoveSkinObject(TSkinControl* s);
   const std::vector<TSkinControl*>& SkinObjects() const { return skinObjects_; }
-  // Frees every skin object whose window is gone.
+  // Frees every skin object whose window is gone, but those another skin object owns.
   void PurgeDeadSkinObjects();
   TSkinControl* FindSkinObject(HWND h) const;
   // Frees every skin object.
@@ -178,7 +185,25 @@ class TSkinForm : public TComponent {
   // At most 1000 characters of the window's text.
   static std::string WindowText(HWND h);
 
+  // Held by each of the skinner's procedures while its message runs.
+  class TBusy {
+   public:
+    explicit TBusy(TSkinForm* s) : s_(s) { ++s_->busy_; }
+    ~TBusy() {
+      if (--s_->busy_ == 0 && s_->freePending_) TComponent::Free(s_);
+    }
+    TBusy(const TBusy&) = delete;
+    TBusy& operator=(const TBusy&) = delete;
+
+   private:
+    TSkinForm* s_;
+  };
+  // What a free does to the world outside the skinner: menus, window procedures, control
+  // skin objects, the manager's list. Once only.
+  void Release();
+
   LRESULT SkinProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
+  LRESULT SkinMessage(UINT msg, WPARAM wp, LPARAM lp);
   bool SecondStage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
   bool ThirdStage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
   LRESULT PassOn(UINT msg, WPARAM wp, LPARAM lp) { return subclass_.CallPrevious(msg, wp, lp); }
@@ -239,8 +264,12 @@ class TSkinForm : public TComponent {
   // The menu types the skinner made owner-drawn go back to what they were.
   void GiveBackMenuTypes();
 
-  // Gone with the skinner: a modal loop (a menu) that returns finds out through a weak copy.
+  // Gone with the skinner, or once it is released: a modal loop (a menu) that returns finds
+  // out through a weak copy.
   TLifeMark life_;
+  int busy_ = 0;  // messages running through the skinner's procedures now
+  bool freePending_ = false;
+  bool released_ = false;
   // Menu items whose type the skinner made owner-drawn.
   std::vector<TOwnerDrawnItem> ownerDrawn_;
   std::vector<TSkinControl*> skinObjects_;

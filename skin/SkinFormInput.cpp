@@ -379,10 +379,11 @@ LRESULT TSkinForm::SysCommand(WPARAM wp, LPARAM lp) {
 // ---------------------------------------------------------------- window procedures
 
 void TSkinForm::FormWindowProc(TMessage& m) {
+  TBusy busy(this);
   switch (m.Msg) {
     case WM_SETTEXT:
       savedFormProc_(m);
-      if (window_ && skinState_ != kFormInstalled)
+      if (window_ && !released_ && skinState_ != kFormInstalled)
         SetWindowPos(window_, nullptr, 0, 0, 0, 0,
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
       return;
@@ -418,6 +419,12 @@ void TSkinForm::FormWindowProc(TMessage& m) {
 }
 
 LRESULT TSkinForm::SkinProc(HWND, UINT msg, WPARAM wp, LPARAM lp) {
+  TBusy busy(this);
+  if (released_) return PassOn(msg, wp, lp);
+  return SkinMessage(msg, wp, lp);
+}
+
+LRESULT TSkinForm::SkinMessage(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_NCDESTROY: {
       skinState_ = kFormDestroying;
@@ -475,6 +482,7 @@ LRESULT TSkinForm::SkinProc(HWND, UINT msg, WPARAM wp, LPARAM lp) {
   if ((savedStyle_ & WS_CHILD) && formKind_ != 2) return PassOn(msg, wp, lp);
   LRESULT result = 0;
   bool passOn = !SecondStage(msg, wp, lp, result);
+  if (released_) return result;  // a handler it ran freed the form
   if (!passOn && msg != WM_ACTIVATE && msg != WM_NCACTIVATE) return result;
   if (skinState_ != kFormInstalled && windowState_ != kWindowMinimized &&
       !(formKind_ == 2 && windowState_ == kWindowMaximized)) {

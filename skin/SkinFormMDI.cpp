@@ -44,7 +44,9 @@ void TSkinForm::RebuildMenuBar(bool fromWindowMenu) {
 }
 
 LRESULT TSkinForm::MDIClientProc(HWND, UINT msg, WPARAM wp, LPARAM lp) {
+  TBusy busy(this);
   auto pass = [&] { return mdiSubclass_.CallPrevious(msg, wp, lp); };
+  if (released_) return pass();
   TSkinManage* manager = SkinManager();
   switch (msg) {
     case WM_MDICREATE: {

@@ -145,6 +145,9 @@ bool TSkinManage::SkinWindow(HWND h) {
     bool doSkin = true;
     mainData_->FormSkinQuery(cls, doSkin);
     if (!doSkin) return false;
+    // The event ran the application's code: the window and its form may have gone.
+    if (!IsWindow(h) || FindFormSkinner(h)) return false;
+    form = ScreenFormOf(h);
   }
   TSkinData* data = ChooseSkinData(h);
   if (!data || data->NoSkin()) return false;

@@ -71,6 +71,7 @@ TColor ReadSkinColourText(std::string_view text, TColor def) {
 namespace {
 
 constexpr int kComboFrames = 4;
+constexpr int kMaxCaptionCoord = 4096;
 
 // The elements read from an "Image" key with no extras: their section, where the model keeps
 // them and the frames in their strip (0: the section's own "FrameCount", 3 when missing).
@@ -104,8 +105,8 @@ constexpr PlainElement kPlainElements[] = {
 // One load: the archive, the ini and the model being filled.
 class ModelLoader {
  public:
-  ModelLoader(TSkinModel& m, const TSkinReader& r, const TQuickIni& i) : m_(m), reader_(r), ini_(i) {}
-  // False when the skin's pictures went beyond the budget or it brings too many caption buttons.
+  ModelLoader(TSkinModel& m, const TSkinReader& r, const TQuickIni& i);
+  // False when the skin's pictures went beyond the budget.
   bool Run();
 
  private:
@@ -125,6 +126,11 @@ class ModelLoader {
   int Offset(const std::string& s, const std::string& k, int d) const {
     return std::clamp(Int(s, k, d), -kMaxExtent, kMaxExtent);
   }
+  // A caption button's place: the layout adds it to window sizes and picture widths, and
+  // either way it lies off any title bar beyond this.
+  int Coord(const std::string& s, const std::string& k) const {
+    return std::clamp(Int(s, k, 0), -kMaxCaptionCoord, kMaxCaptionCoord);
+  }
   TColor ColourText(const std::string& s, const std::string& k) const {
     return ReadSkinColourText(Str(s, k), m_.ButtonText);
   }
@@ -132,7 +138,6 @@ class ModelLoader {
   void ReadBitmap(const std::string& section, const std::string& key, TBitmap& b);
   // The decoded picture of member i (empty when it is no bitmap), decoded on first use.
   const TBitmap& Decoded(int member);
-  bool Charge(long long pixels);
   void ReadMargins(TDataSkinObject& o, const std::string& s) const;
   void ReadColours(TDataSkinObject& o, const std::string& s) const;
   template <class T>
@@ -154,17 +159,14 @@ class ModelLoader {
   const TQuickIni& ini_;
   TStringList sections_;
   std::map<int, std::unique_ptr<TBitmap>> decoded_;
-  long long pixelsLeft_ = kSkinPixelBudget;
+  long long pixelsLeft_ = 0;
   bool overBudget_ = false;
 };
 
-bool ModelLoader::Charge(long long pixels) {
-  if (overBudget_ || pixels > pixelsLeft_) {
-    overBudget_ = true;
-    return false;
-  }
-  pixelsLeft_ -= pixels;
-  return true;
+ModelLoader::ModelLoader(TSkinModel& m, const TSkinReader& r, const TQuickIni& i) : m_(m), reader_(r), ini_(i) {
+  long long bytes = 0;
+  for (int k = 0; k < reader_.Count(); ++k) bytes += reader_.Size(k);
+  pixelsLeft_ = std::max(kSkinPixelFloor, kSkinPixelsPerByte * bytes);
 }
 
 const TBitmap& ModelLoader::Decoded(int member) {
@@ -173,16 +175,20 @@ const TBitmap& ModelLoader::Decoded(int member) {
   slot = std::make_unique<TBitmap>();
   const std::string_view file = reader_.Member(member);
   // The header's size is weighed before the system decodes anything: a few bytes of
-  // run-length code can stand for hundreds of megabytes. The copies made from it are
-  // charged, so this one copy costs at most what they do.
+  // run-length code can stand for hundreds of megabytes.
   size_t offBits = 0;
   dib::Layout layout;
   if (!dib::FileBitsOffset(file, offBits) ||
       !dib::CheckInfo((const uint8_t*)file.data() + dib::kFileHeaderSize, offBits - dib::kFileHeaderSize,
                       file.size() - offBits, layout))
     return *slot;
-  if ((long long)layout.width * layout.height > pixelsLeft_) overBudget_ = true;
-  else if (!slot->LoadFromBytes(file)) slot->Clear();
+  const long long pixels = (long long)layout.width * layout.height;
+  if (overBudget_ || pixels > pixelsLeft_) {
+    overBudget_ = true;
+    return *slot;
+  }
+  pixelsLeft_ -= pixels;
+  if (!slot->LoadFromBytes(file)) slot->Clear();
   return *slot;
 }
 
@@ -190,12 +196,11 @@ void ModelLoader::ReadBitmap(const std::string& section, const std::string& key,
   // By characters: a GBK name may hold 0x5C as a trail byte.
   const std::string file = sys::ExtractFileName(Str(section, key));
   const int member = !file.empty() && sys::ExtractFileExt(file) == ".bmp" ? reader_.Find(file) : -1;
-  const TBitmap* picture = member >= 0 ? &Decoded(member) : nullptr;
-  if (!picture || picture->Empty() || !Charge((long long)picture->Width() * picture->Height())) {
+  if (member < 0) {
     b.Clear();
     return;
   }
-  b.Assign(*picture);
+  b.Share(Decoded(member));
 }
 
 void ModelLoader::ReadMargins(TDataSkinObject& o, const std::string& s) const {
@@ -288,18 +293,14 @@ void ModelLoader::ReadCaptionButtons() {
     if (up == "BUTTONS" || up == "BUTTON.RADIO" || up == "BUTTON.CHECKBOX" || up == "BUTTON") continue;
     if (up.rfind("BUTTON", 0) != 0) continue;
     if (Int(up, "Action", 0) == -1 && Int(up, "Visibility", -1) != 0) continue;
-    if (kept.size() == kMaxSkinCaptionButtons) {
-      overBudget_ = true;
-      return;
-    }
     kept.push_back(up);
   }
   for (const std::string& s : kept) {
     auto b = std::make_unique<TDataSkinSysButton>(s);
     b->Action = Int(s, "Action", 0);
     b->Align = Int(s, "Align", 0);
-    b->Xcoord = Int(s, "Xcoord", 0);
-    b->Ycoord = Int(s, "Ycoord", 0);
+    b->Xcoord = Coord(s, "Xcoord");
+    b->Ycoord = Coord(s, "Ycoord");
     b->Visibility = Int(s, "Visibility", 0);
     b->Visibility1 = Int(s, "Visibility1", b->Action == -1 ? -1 : 0);
     b->CombineOp = Int(s, "CombineOp", -1);

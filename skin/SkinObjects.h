@@ -114,24 +114,24 @@ struct TSkinModel {
 class TSkinReader;
 class TQuickIni;
 
-// Pixels that the pictures of one skin may hold together: every copy the model keeps counts
-// (each member is decoded once, for its first copy).
-constexpr long long kSkinPixelBudget = 2LL << 20;
+// Pixels that the decoded pictures of one skin may hold together: eight a byte of the
+// archive's members (what an uncompressed picture of one bit a pixel holds, so any skin of
+// uncompressed pictures fits), and never less than this floor. Each member counts once
+// however many keys name it; only run-length pictures can go beyond.
+constexpr long long kSkinPixelFloor = 2LL << 20;
+constexpr long long kSkinPixelsPerByte = 8;
 // The largest ini text a skin may bring.
 constexpr size_t kMaxSkinIniBytes = 1u << 20;
-// The most caption buttons ([BUTTONn] sections) a skin may bring; each is a window part.
-constexpr size_t kMaxSkinCaptionButtons = 64;
 
 // Builds the model from an unpacked archive and its ini, in the loader's order: borders,
 // colours, caption buttons, buttons, title, the elements, fixed frame counts and the derived
-// combo-box images. Each member is decoded once. False when the pictures go beyond the
-// budget or the caption buttons beyond their bound (the model then holds part of the skin
-// and is to be thrown away).
+// combo-box images. Each member is decoded once and its picture shared (copy on write) by
+// every key that names it. False when the pictures go beyond the budget (the model then
+// holds part of the skin and is to be thrown away).
 bool LoadSkinModel(TSkinModel& model, const TSkinReader& reader, const TQuickIni& ini);
 // The same from a packed skin, with the first member whose name holds ".ini" as the ini.
 // False (the model untouched) when the skin cannot be used: the reader refuses it, its ini
-// or its pictures are too large, it brings too many caption buttons, or memory runs out;
-// each shows the format message.
+// or its pictures are too large, or memory runs out; each shows the format message.
 bool LoadSkinModel(TSkinModel& model, std::string_view packed);
 
 // A colour text: runs of decimal digits fill red, green and blue in order; the number that

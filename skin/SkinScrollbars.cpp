@@ -431,3 +431,8 @@ void TSkinScControl::Restore() {
   TSkinControl::Restore();
   if (lifeState_ != kSkinDead) FreeBar(bar_);
 }
+
+void TSkinListView::Notification(TComponent* c, TOperation op) {
+  TSkinControl::Notification(c, op);
+  if (op == TOperation::opRemove && c == header_) header_ = nullptr;
+}

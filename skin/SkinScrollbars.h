@@ -97,6 +97,9 @@ class TSkinListView : public TSkinScrollbar {
   void AttachScrollbars(TControl* control, TSkinData* skinData, TSkinForm* formSkinner) override;
   TSkinHeader* Header() const { return header_; }
 
+  // Its child skin object goes (freed with this object or dropped when dead).
+  void Notification(TComponent* c, TOperation op) override;
+
  private:
   TSkinHeader* header_ = nullptr;  // owned
 };

@@ -84,7 +84,8 @@ void TSkinControl::BindOwner(TSkinForm* formSkinner, TSkinData* skinData, bool r
   canvas_ = canvas;
   formSkinner_ = formSkinner;
   control_ = dynamic_cast<TControl*>(Owner());
-  if (auto* w = dynamic_cast<TWinControl*>(control_)) handle_ = w->HandleIfAllocated();
+  winControl_ = dynamic_cast<TWinControl*>(control_);
+  if (winControl_) handle_ = winControl_->HandleIfAllocated();
 }
 
 void TSkinControl::RecolourControl() {
@@ -137,7 +138,18 @@ LRESULT TSkinControl::HandleProc(HWND, UINT msg, WPARAM wp, LPARAM lp) {
   return m.Result;
 }
 
+void TSkinControl::FollowWindow() {
+  const HWND now = winControl_->HandleIfAllocated();
+  if (!now || now == handle_) return;
+  handle_ = now;
+  lifeState_ = kSkinAttached;
+  focused_ = GetFocus() == now;
+  RefreshEnabled();
+}
+
 void TSkinControl::SkinWndProc(TMessage& m) {
+  // Messages come through the control's WindowProc, whichever window it has now.
+  if (winControl_ && savedWindowProc_) FollowWindow();
   if (active_) {
     if (BeforeDefault(m) && CallDefault(m)) AfterDefault(m);
     return;

@@ -146,6 +146,16 @@ class TSkinControl : public TComponent {
   void Register();
   // Saves the control's colour for Restore and gives it the skin's face colour.
   void RecolourControl();
+  // A skin object that its parent skin object made for a child window of the control (a
+  // spin, an up-down, a header, list bars): owned and freed by that parent, which learns
+  // through Notification when it goes. A dead one is dropped here, for the caller to make anew.
+  template <class T>
+  static void DropIfDead(T*& child) {
+    if (!child || child->LifeState() != kSkinDead) return;
+    T* dead = child;
+    child = nullptr;
+    TComponent::Free(dead);
+  }
   // Follows the left button: pressed on a press or double-click, released on release, the
   // control repainted either way; false for any other message.
   bool TrackLeftButton(UINT msg);
@@ -177,5 +187,8 @@ class TSkinControl : public TComponent {
 
  private:
   LRESULT HandleProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
+  // The control's window was destroyed and made again: painting goes to the new one.
+  void FollowWindow();
+  TWinControl* winControl_ = nullptr;  // the skinned control when it has windows of its own
   TLifeMark life_;
 };

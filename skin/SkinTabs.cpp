@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/forms/Properties.h"
+#include "platform/forms/Tabs.h"
 #include "skin/SkinBitmaps.h"
 #include "skin/SkinCommonCtrls.h"
 #include "skin/SkinCtlUtil.h"
@@ -48,6 +49,7 @@ void TSkinTab::PrepareTabImages() {
 bool TSkinTab::AttachUpDownChild() {
   HWND child = FindWindowExA(handle_, nullptr, "msctls_updown32", nullptr);
   if (!child) return false;
+  DropIfDead(upDown_);
   if (!upDown_) {
     upDown_ = New<TSkinUpDown>(this);
     upDown_->AttachHandle(child, skinData_, formSkinner_, canvas_);
@@ -132,9 +134,9 @@ void TSkinTab31::Attach(TSkinForm* formSkinner, TSkinData* skinData, bool, TCanv
     tabImage_.Assign(tabs->Bitmap);
     SkinFlipBitmap(tabImage_);
   }
+  // Known by its class: a window is made for the scroller only.
   if (owner->ComponentCount() > 0)
-    if (auto* scroller = dynamic_cast<TWinControl*>(owner->Components(0));
-        scroller && LowerClassName(scroller->Handle()) == "msctls_updown32") {
+    if (auto* scroller = dynamic_cast<TTabScroller*>(owner->Components(0))) {
       scroller_ = scroller;
       upDown_ = New<TSkinUpDown>(this);
       upDown_->Horizontal = true;
@@ -185,4 +187,14 @@ void TSkinTab31::Paint(HDC dc, const RECT& r) {
     x += w;
   }
   BitBlt(dc, r.left, r.top, Width(r), Height(r), c.Handle(), 0, 0, SRCCOPY);
+}
+
+void TSkinTab::Notification(TComponent* c, TOperation op) {
+  TSkinControl::Notification(c, op);
+  if (op == TOperation::opRemove && c == upDown_) upDown_ = nullptr;
+}
+
+void TSkinTab31::Notification(TComponent* c, TOperation op) {
+  TSkinControl::Notification(c, op);
+  if (op == TOperation::opRemove && c == upDown_) upDown_ = nullptr;
 }

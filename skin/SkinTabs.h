@@ -17,6 +17,9 @@ class TSkinTab : public TSkinControl {
   void UpdateSkin() override;
   int TabPosition() const { return position_; }
 
+  // Its child skin object goes (freed with this object or dropped when dead).
+  void Notification(TComponent* c, TOperation op) override;
+
  private:
   void PrepareTabImages();
   // Skins the up-down child that scrolls the tabs; true when it is visible.
@@ -36,6 +39,9 @@ class TSkinTab31 : public TSkinControl {
   void Attach(TSkinForm* formSkinner, TSkinData* skinData, bool recolour, TCanvas* canvas) override;
   bool BeforeDefault(TMessage& m) override;
   void Paint(HDC dc, const RECT& r) override;
+
+  // Its child skin object goes (freed with this object or dropped when dead).
+  void Notification(TComponent* c, TOperation op) override;
 
  private:
   TBitmap tabImage_, buffer_;

@@ -27,9 +27,9 @@ HBITMAP MakeDib(int width, int height, uint8_t** bits) {
 
 class TBitmap::BitmapCanvas : public TCanvas {
  public:
-  explicit BitmapCanvas(TBitmap& b) : bitmap_(b) {}
+  explicit BitmapCanvas(const Image& image) : image_(image) {}
   ~BitmapCanvas() override { Free(); }
-  // Lets go of the memory context (before the bitmap's handle changes).
+  // Lets go of the memory context (before the picture's handle changes).
   void Free() {
     if (HDC dc = ReleaseContext()) {
       SelectObject(dc, oldBitmap_);
@@ -38,35 +38,57 @@ class TBitmap::BitmapCanvas : public TCanvas {
   }
 
  protected:
-  void CreateHandle() override {
-    if (!bitmap_.handle_) return;
-    HDC dc = CreateCompatibleDC(nullptr);
-    oldBitmap_ = SelectObject(dc, bitmap_.handle_);
-    SetStretchBltMode(dc, COLORONCOLOR);
-    AdoptContext(dc);
-  }
+  void CreateHandle() override;
 
  private:
-  TBitmap& bitmap_;
+  const Image& image_;
   HGDIOBJ oldBitmap_ = nullptr;
 };
 
-TBitmap::TBitmap() : canvas_(std::make_unique<BitmapCanvas>(*this)) {}
+// One picture and the canvas that draws on it, held by every bitmap that shares it.
+struct TBitmap::Image {
+  HBITMAP handle = nullptr;
+  uint8_t* bits = nullptr;
+  int width = 0, height = 0;
+  BitmapCanvas canvas{*this};
+  ~Image() {
+    canvas.Free();
+    if (handle) DeleteObject(handle);
+  }
+};
+
+void TBitmap::BitmapCanvas::CreateHandle() {
+  if (!image_.handle) return;
+  HDC dc = CreateCompatibleDC(nullptr);
+  oldBitmap_ = SelectObject(dc, image_.handle);
+  SetStretchBltMode(dc, COLORONCOLOR);
+  AdoptContext(dc);
+}
+
+TBitmap::TBitmap() : image_(std::make_shared<Image>()) {}
 
 TBitmap::TBitmap(int width, int height) : TBitmap() { SetSize(width, height); }
 
-TBitmap::~TBitmap() {
-  canvas_.reset();
-  if (handle_) DeleteObject(handle_);
+TBitmap::~TBitmap() = default;
+
+void TBitmap::Mirror() {
+  handle_ = image_->handle;
+  bits_ = image_->bits;
+  width_ = image_->width;
+  height_ = image_->height;
 }
 
 void TBitmap::Replace(HBITMAP handle, uint8_t* bits, int width, int height) {
-  canvas_->Free();
-  if (handle_) DeleteObject(handle_);
-  handle_ = handle;
-  bits_ = bits;
-  width_ = handle ? width : 0;
-  height_ = handle ? height : 0;
+  // The other sharers keep the old picture.
+  if (Shared()) image_ = std::make_shared<Image>();
+  Image& im = *image_;
+  im.canvas.Free();
+  if (im.handle) DeleteObject(im.handle);
+  im.handle = handle;
+  im.bits = bits;
+  im.width = handle ? width : 0;
+  im.height = handle ? height : 0;
+  Mirror();
 }
 
 void TBitmap::SetSize(int width, int height) {
@@ -88,7 +110,7 @@ void TBitmap::SetSize(int width, int height) {
     const int newStride = (width * 3 + 3) & ~3;
     const int rows = height < height_ ? height : height_;
     const int bytes = (width < width_ ? width : width_) * 3;
-    for (int y = 0; y < rows; ++y) std::memcpy(bits + (size_t)y * newStride, ScanLine(y), (size_t)bytes);
+    for (int y = 0; y < rows; ++y) std::memcpy(bits + (size_t)y * newStride, bits_ + (size_t)y * Stride(), (size_t)bytes);
   }
   Replace(h, bits, width, height);
 }
@@ -96,6 +118,7 @@ void TBitmap::SetSize(int width, int height) {
 void TBitmap::Clear() { Replace(nullptr, nullptr, 0, 0); }
 
 uint8_t* TBitmap::ScanLine(int y) {
+  Unshare();
   GdiFlush();
   return bits_ + (size_t)y * Stride();
 }
@@ -110,7 +133,7 @@ COLORREF TBitmap::PixelAt(int x, int y) const {
   return RGB(p[2], p[1], p[0]);
 }
 
-TCanvas& TBitmap::Canvas() { return *canvas_; }
+TCanvas& TBitmap::Canvas() { return image_->canvas; }
 
 void TBitmap::Assign(const TBitmap& other) {
   if (&other == this) return;
@@ -126,12 +149,39 @@ void TBitmap::Assign(const TBitmap& other) {
 }
 
 void TBitmap::Swap(TBitmap& other) {
-  canvas_->Free();
-  other.canvas_->Free();
-  std::swap(handle_, other.handle_);
-  std::swap(bits_, other.bits_);
-  std::swap(width_, other.width_);
-  std::swap(height_, other.height_);
+  if (Shared() || other.Shared()) {
+    std::swap(image_, other.image_);
+  } else {
+    // Each canvas keeps its font, brush and pen with its bitmap.
+    image_->canvas.Free();
+    other.image_->canvas.Free();
+    std::swap(image_->handle, other.image_->handle);
+    std::swap(image_->bits, other.image_->bits);
+    std::swap(image_->width, other.image_->width);
+    std::swap(image_->height, other.image_->height);
+  }
+  Mirror();
+  other.Mirror();
+}
+
+void TBitmap::Share(const TBitmap& other) {
+  if (other.image_ == image_) return;
+  image_ = other.image_;
+  Mirror();
+}
+
+void TBitmap::Unshare() {
+  if (!Shared()) return;
+  const std::shared_ptr<Image> old = image_;
+  image_ = std::make_shared<Image>();
+  Mirror();
+  if (old->handle) {
+    // A fresh picture of the same size, then the old one's pixels.
+    SetSize(old->width, old->height);
+    if (Empty()) return;
+    GdiFlush();
+    std::memcpy(bits_, old->bits, (size_t)Stride() * height_);
+  }
 }
 
 bool TBitmap::LoadDib(const void* info, size_t infoBytes, const void* bits, size_t bitsBytes) {

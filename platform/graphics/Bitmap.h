@@ -1,6 +1,10 @@
 // A bitmap of the class library: always a 24-bit top-down DIB section, so scan lines are
 // plain rows of blue, green, red bytes. It has a canvas (a memory context with the bitmap
 // selected) made when first used, and reads and writes bitmap files.
+// Bitmaps made by Share hold one picture until one of them changes it (copy on write):
+// every operation that changes the pixels or the size gives that bitmap a picture of its
+// own first, except drawing through Canvas(), which the sharers have in common (a picture is
+// selected into one context at a time). Draw on a bitmap that may be shared after Unshare().
 #pragma once
 #include <windows.h>
 
@@ -48,6 +52,11 @@ class TBitmap {
   void Assign(const TBitmap& other);
   // Takes over another bitmap's image, leaving it empty.
   void Swap(TBitmap& other);
+  // Holds the picture of another bitmap (size, pixels and canvas) until either changes it.
+  void Share(const TBitmap& other);
+  // Gives this bitmap a picture of its own when it shares one.
+  void Unshare();
+  bool Shared() const { return image_.use_count() > 1; }
 
   // A bitmap file (BITMAPFILEHEADER + any DIB header + bits) of 1, 4, 8, 16, 24 or 32 bits
   // per pixel, uncompressed, run-length or bit-field coded. False (and the bitmap left
@@ -60,12 +69,15 @@ class TBitmap {
 
  private:
   class BitmapCanvas;
+  struct Image;
   // `info`: the DIB's header, masks and palette as stored (any header kind, any alignment).
   bool LoadDib(const void* info, size_t infoBytes, const void* bits, size_t bitsBytes);
   void Replace(HBITMAP handle, uint8_t* bits, int width, int height);
+  // Copies the picture's handle, bits and size into the fields below.
+  void Mirror();
 
+  std::shared_ptr<Image> image_;  // never null
   HBITMAP handle_ = nullptr;
   uint8_t* bits_ = nullptr;
   int width_ = 0, height_ = 0;
-  std::unique_ptr<BitmapCanvas> canvas_;
 };

@@ -36,8 +36,15 @@ TComponent* TComponent::FindComponent(const std::string& name) const {
   return nullptr;
 }
 
+void TComponent::LeaveOwner() {
+  if (TComponent* owner = owner_) {
+    owner_ = nullptr;
+    owner->RemoveComponent(this);
+  }
+}
+
 void TComponent::Free(TComponent* c) {
-  if (!c) return;
+  if (!c || !c->CanFreeNow()) return;
   c->BeforeDestruction();
   delete c;
 }

@@ -38,12 +38,19 @@ class TComponent : public TObject {
   // Runs while the whole object is still alive, just before it is deleted (forms fire
   // OnDestroy here). Free() calls it; owners free their components through Free().
   virtual void BeforeDestruction() {}
+  // Free() asks this first. An object that cannot go yet (a call of its own still runs below
+  // on the stack) answers false after leaving its owner's list, and frees itself once done.
+  virtual bool CanFreeNow() { return true; }
   static void Free(TComponent* c);
   // Tells the owner's components that `component` arrives or goes away.
   virtual void Notification(TComponent* component, TOperation op) {}
   // A form description nested this non-visual component inside `parent` (menu items).
   virtual void SetParentComponent(TComponent* parent) {}
   bool Destroying() const { return destroying_; }
+
+ protected:
+  // Leaves the owner's list: the owner's destruction no longer frees this component.
+  void LeaveOwner();
 
  private:
   void InsertComponent(TComponent* c);

@@ -24,6 +24,8 @@ class TLifeMark {
   TLifeMark& operator=(const TLifeMark&) = delete;
 
   TWatch Watch() const { return TWatch(mark_); }
+  // Gone for every watch from now: the object lives on only until its running calls return.
+  void End() { mark_.reset(); }
 
  private:
   std::shared_ptr<char> mark_ = std::make_shared<char>();

@@ -2,7 +2,9 @@
 // refusal of damaged input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <vector>
 
 #include "platform/rtl/SysUtils.h"
 #include "skin/SkinLzh.h"
@@ -66,6 +68,189 @@ TEST(SkinCoder, DecodesAStreamCodedByHand) {
   std::string out;
   ASSERT_TRUE(TLZH::Decode(std::string_view((const char*)packed, sizeof packed), out));
   EXPECT_EQ(out, "ABCABCABCABCx     !");
+}
+
+namespace {
+// A coder written here from the coder's rules alone, apart from the packer's tree and tables:
+// the adaptive code of literals and lengths (leaves 0 to 313 under root 626, a node's count
+// raised on each use with the exchange that keeps counts in order, the rebuild when the root
+// reaches 0x8000) and the fixed code of a position's upper 6 bits.
+class IndependentCoder {
+ public:
+  IndependentCoder() {
+    for (int i = 0; i < kLeaves; ++i) {
+      freq_[i] = 1;
+      son_[i] = i + kT;
+      prnt_[i + kT] = i;
+    }
+    for (int i = 0, j = kLeaves; j <= kR; i += 2, ++j) {
+      freq_[j] = freq_[i] + freq_[i + 1];
+      son_[j] = i;
+      prnt_[i] = prnt_[i + 1] = j;
+    }
+    freq_[kT] = 0xFFFF;
+    prnt_[kR] = 0;
+    // Upper position bits by group: how many values share each code length, 3 to 8 bits.
+    const int perLength[] = {1, 3, 8, 12, 24, 16};
+    int upper = 0, first = 0;
+    for (int g = 0; g < 6; ++g)
+      for (int n = 0; n < perLength[g]; ++n, ++upper) {
+        const int len = 3 + g;
+        codeLen_[upper] = len;
+        code_[upper] = first >> (8 - len);
+        first += 1 << (8 - len);
+      }
+  }
+
+  void Literal(uint8_t b) { Symbol(b); }
+  // `position`: the copy starts position + 1 bytes back.
+  void Match(int length, int position) {
+    Symbol(253 + length);
+    const int upper = position >> 6;
+    Bits(code_[upper], codeLen_[upper]);
+    Bits(position & 0x3F, 6);
+    if (upper >= 48) ++farPositions;
+  }
+  std::string Finish(uint32_t size) {
+    std::string out;
+    for (int i = 0; i < 4; ++i) out.push_back((char)(size >> (8 * i)));
+    for (size_t i = 0; i < bits_.size(); i += 8) {
+      unsigned byte = 0;
+      for (size_t k = 0; k < 8; ++k) byte = byte << 1 | (i + k < bits_.size() ? bits_[i + k] : 0);
+      out.push_back((char)byte);
+    }
+    return out;
+  }
+
+  int rebuilds = 0, farPositions = 0;
+
+ private:
+  static constexpr int kLeaves = 314, kT = 627, kR = 626;
+
+  void Bits(unsigned value, int count) {
+    for (int k = count - 1; k >= 0; --k) bits_.push_back((value >> k) & 1);
+  }
+  void Symbol(int c) {
+    // From the leaf up, each node is its parent's first (0) or second (1) child.
+    std::vector<int> path;
+    for (int k = prnt_[c + kT]; k != kR; k = prnt_[k]) path.push_back(k - son_[prnt_[k]]);
+    for (auto it = path.rbegin(); it != path.rend(); ++it) bits_.push_back(*it);
+    Update(c);
+  }
+  void Update(int c) {
+    if (freq_[kR] == 0x8000) Rebuild();
+    c = prnt_[c + kT];
+    do {
+      const unsigned k = ++freq_[c];
+      if (k > freq_[c + 1]) {
+        int l = c + 1;
+        while (k > freq_[l + 1]) ++l;
+        freq_[c] = freq_[l];
+        freq_[l] = k;
+        const int i = son_[c], j = son_[l];
+        prnt_[i] = l;
+        if (i < kT) prnt_[i + 1] = l;
+        son_[l] = i;
+        prnt_[j] = c;
+        if (j < kT) prnt_[j + 1] = c;
+        son_[c] = j;
+        c = l;
+      }
+    } while ((c = prnt_[c]) != 0);
+  }
+  void Rebuild() {
+    ++rebuilds;
+    int j = 0;
+    for (int i = 0; i < kT; ++i)
+      if (son_[i] >= kT) {
+        freq_[j] = (freq_[i] + 1) / 2;
+        son_[j] = son_[i];
+        ++j;
+      }
+    for (int i = 0, n = kLeaves; n < kT; i += 2, ++n) {
+      const unsigned f = freq_[i] + freq_[i + 1];
+      int k = n - 1;
+      while (f < freq_[k]) --k;
+      ++k;
+      for (int m = n; m > k; --m) {
+        freq_[m] = freq_[m - 1];
+        son_[m] = son_[m - 1];
+      }
+      freq_[k] = f;
+      son_[k] = i;
+    }
+    for (int i = 0; i < kT; ++i) {
+      const int k = son_[i];
+      prnt_[k] = i;
+      if (k < kT) prnt_[k + 1] = i;
+    }
+  }
+
+  unsigned freq_[kT + 1] = {};
+  int prnt_[kT + kLeaves] = {}, son_[kT] = {};
+  int code_[64] = {}, codeLen_[64] = {};
+  std::vector<int> bits_;
+};
+
+// What the tokens stand for, from the ring's rules: 4036 spaces before the first byte.
+class RingModel {
+ public:
+  RingModel() { std::fill(ring_, ring_ + 4036, ' '); }
+  void Literal(char c) { Put(c); }
+  void Match(int length, int position) {
+    int from = (r_ - position - 1) & 4095;
+    for (int n = 0; n < length; ++n, from = (from + 1) & 4095) Put(ring_[from]);
+  }
+  std::string out;
+
+ private:
+  void Put(char c) {
+    out.push_back(c);
+    ring_[r_] = c;
+    r_ = (r_ + 1) & 4095;
+  }
+  char ring_[4096] = {};
+  int r_ = 4036;
+};
+}  // namespace
+
+TEST(SkinCoder, DecodesAStreamOfAnIndependentCoderPastTheTreeRebuildAndWithFarPositions) {
+  // The same tokens as the stream coded by hand above give the same bytes.
+  {
+    IndependentCoder coder;
+    for (char c : std::string("ABC")) coder.Literal((uint8_t)c);
+    coder.Match(9, 2);
+    coder.Literal('x');
+    coder.Match(5, 100);  // starts 101 back, in the spaces
+    coder.Literal('!');
+    const unsigned char byHand[] = {0x13, 0x00, 0x00, 0x00, 0xE6, 0xF3, 0xB9, 0xF2, 0x40, 0x20, 0x48, 0xE2, 0x93, 0x5A};
+    EXPECT_EQ(coder.Finish(19), std::string((const char*)byHand, sizeof byHand));
+  }
+  std::mt19937 rng(627);
+  IndependentCoder coder;
+  RingModel model;
+  for (int n = 0; n < 100; ++n) {  // the ring's last 60 places are written before any match
+    const char c = (char)rng();
+    coder.Literal((uint8_t)c);
+    model.Literal(c);
+  }
+  for (int n = 0; n < 45000; ++n) {
+    if (rng() % 3 == 0) {
+      const char c = "skin bitmap\r\n"[rng() % 13];
+      coder.Literal((uint8_t)c);
+      model.Literal(c);
+      continue;
+    }
+    const int length = 3 + (int)(rng() % 58);
+    const int position = rng() % 2 ? 3072 + (int)(rng() % 1024) : (int)(rng() % 3072);
+    coder.Match(length, position);
+    model.Match(length, position);
+  }
+  ASSERT_GE(coder.rebuilds, 1) << "the stream crosses the tree's rebuild";
+  ASSERT_GT(coder.farPositions, 1000) << "and uses positions whose upper bits take 8 bits";
+  std::string out;
+  ASSERT_TRUE(TLZH::Decode(coder.Finish((uint32_t)model.out.size()), out));
+  EXPECT_TRUE(out == model.out) << out.size() << " of " << model.out.size();
 }
 
 TEST(SkinCoder, OutputIsExactlyTheDeclaredSize) {

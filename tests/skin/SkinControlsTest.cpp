@@ -1276,3 +1276,61 @@ TEST(SkinPicture, TheNewControlsUnderTheBuiltInSkin) {
   GetWindowRect(form->Handle(), &r);
   EXPECT_TRUE(testing_support::SaveScreenRect(r, dir + "skin-controls.png"));
 }
+
+// The control's window is destroyed and made again: the skin object paints the new window
+// and lets its paint requests end, instead of painting on the handle it was attached to.
+TEST_F(SkinnedForm, Mend_AControlWhoseWindowIsMadeAgainIsSkinnedOnItsNewWindow) {
+  auto* b = Make<TButton>(20, 20, 90, 26, "OK");
+  Skin<TSkinButton>(b);
+  const HWND old = b->Handle();
+  b->DestroyHandle();
+  const HWND now = b->Handle();
+  ASSERT_NE(now, old);
+  ASSERT_FALSE(IsWindow(old));
+  // Paint requests that never end would hold a plain pump: one message at a time, bounded.
+  bool settled = false;
+  for (const DWORD start = GetTickCount(); !settled && GetTickCount() - start < 3000;) {
+    MSG msg;
+    if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    else Sleep(1);
+    settled = !GetUpdateRect(now, nullptr, FALSE);
+  }
+  ASSERT_TRUE(settled) << "its paint requests end";
+  Settle(now);
+  EXPECT_FALSE(GetUpdateRect(now, nullptr, FALSE));
+  EXPECT_EQ(ScreenRgb(now, 4, 13), Centre(codedskin::kButton, 1)) << "the skin on the new window";
+}
+
+// A child skin object whose window died stays its parent's: the form skinner's purge of dead
+// skin objects leaves it to the parent, which frees it with itself.
+TEST_F(SkinnedForm, Mend_AChildSkinObjectWhoseWindowDiedIsFreedByItsParentNotByThePurge) {
+  auto* view = Make<TListView>(200, 20, 200, 120);
+  view->SetViewStyle(TViewStyle::vsReport);
+  view->AddColumn("Name", 80);
+  auto* lv = New<TSkinListView>(view);
+  lv->AttachScrollbars(view, data, skinner);
+  TSkinHeader* header = lv->Header();
+  ASSERT_NE(header, nullptr);
+  const long writes = skintest::WritesAfterFree();
+  DestroyWindow(header->WindowHandle());
+  ASSERT_EQ(header->LifeState(), kSkinDead);
+  skinner->PurgeDeadSkinObjects();
+  ASSERT_EQ(lv->Header(), header) << "still the parent's";
+  EXPECT_EQ(header->LifeState(), kSkinDead) << "and not freed behind its back";
+  TComponent::Free(lv);
+  EXPECT_EQ(skinner->FindSkinObject(view->Handle()), nullptr);
+  for (TSkinControl* s : skinner->SkinObjects()) EXPECT_NE(s, static_cast<TSkinControl*>(header)) << "gone with its parent";
+  EXPECT_EQ(skintest::WritesAfterFree(), writes);
+}
+
+// The skin object of a tab set takes the set's first component as its scroller only when it
+// is one: it makes no window for any other component.
+TEST_F(SkinnedForm, Mend_ATabSetSkinObjectMakesNoWindowForAComponentThatIsNotItsScroller) {
+  auto* panel = Make<TPanel>(20, 200, 300, 24);
+  auto* edit = New<TEdit>(panel);  // the panel's first component, without a parent
+  TSkinTab31* s = nullptr;
+  EXPECT_NO_THROW(s = Skin<TSkinTab31>(panel));
+  EXPECT_FALSE(edit->HandleAllocated());
+  ASSERT_NE(s, nullptr);
+  EXPECT_TRUE(s->Attached());
+}

@@ -70,6 +70,7 @@ TEST(SkinData, BadSkinPackKeepsTheSkinHeldSoFar) {
   EXPECT_FALSE(d.ReadSkinPack(Property(std::string(4, '\xFF') + oldFormat.substr(4))));
   EXPECT_TRUE(d.NoSkin());
   EXPECT_EQ(d.Model().SkinName, "Coded") << "the model keeps what it held";
+  EXPECT_EQ(d.WriteSkinPack(), before) << "and so does the stream written back";
   EXPECT_EQ(dialogs.calls.size(), 1u);
 }
 
@@ -154,19 +155,13 @@ std::string RleBomb() {
 }  // namespace
 
 TEST(SkinData, Mend_AHostileSkinFileIsRefusedAsOldFormatAndTheSkinHeldStays) {
-  const std::string big = skintest::Bmp(1024, 1024, 0x336699);  // a million pixels
-  std::string manyKeys = "[Personality]\r\nLeft=big.bmp\r\nRight=big.bmp\r\nTop=big.bmp\r\n";
   std::string hugeIni = "[TitlebarSkin]\r\nSkinName=Huge\r\n" + std::string(kMaxSkinIniBytes, ';');
-  std::string manyButtons = "[TitlebarSkin]\r\nSkinName=Buttons\r\n";
-  for (int i = 0; i < 8000; ++i) manyButtons += "[BUTTON" + std::to_string(i) + "]\r\nAction=0\r\n";
   struct Case {
     const char* what;
     std::string packed;
   } cases[] = {
       {"a run-length picture of 8192 x 8192", skintest::Pack("[Personality]\r\nLeft=bomb.bmp\r\n", {{"bomb.bmp", RleBomb()}})},
-      {"one picture named by three keys, beyond the budget together", skintest::Pack(manyKeys, {{"big.bmp", big}})},
       {"an ini text above its bound", skintest::Pack(hugeIni)},
-      {"more caption buttons than a title bar holds", skintest::Pack(manyButtons)},
   };
   ScriptedDialogs dialogs;
   seams::ScopedSeam<seams::IDialogs> seam(&dialogs);
@@ -184,14 +179,30 @@ TEST(SkinData, Mend_AHostileSkinFileIsRefusedAsOldFormatAndTheSkinHeldStays) {
     EXPECT_EQ(d.Model().SkinName, "Coded") << c.what << ": the model keeps the skin it held";
     EXPECT_EQ(d.WriteSkinPack(), before) << c.what << ": and so does the stream";
   }
-  // Within the budget, a picture that several keys name is there for each of them.
-  std::string twoKeys = "[Personality]\r\nLeft=big.bmp\r\nRight=big.bmp\r\n";
-  TSkinModel m;
-  dialogs.calls.clear();
-  ASSERT_TRUE(LoadSkinModel(m, skintest::Pack(twoKeys, {{"big.bmp", big}})));
+}
+
+TEST(SkinData, Mend_APictureNamedByManyKeysIsDecodedOnceAndSharedAndManyButtonSectionsLoad) {
+  // 1024 x 768 pixels of 24 bits: 2.25 MiB decoded, once however many keys name it.
+  const std::string big = skintest::Bmp(1024, 768, 0x336699);
+  std::string ini = "[TitlebarSkin]\r\nSkinName=Wide\r\n[Personality]\r\nLeft=big.bmp\r\nRight=big.bmp\r\nTop=big.bmp\r\n"
+                    "[Tabs]\r\nImage=big.bmp\r\nBorder=big.bmp\r\n";
+  for (int i = 0; i < 8000; ++i) ini += "[BUTTON" + std::to_string(i) + "]\r\nAction=0\r\nButtonImage=big.bmp\r\n";
+  ScriptedDialogs dialogs;
+  seams::ScopedSeam<seams::IDialogs> seam(&dialogs);
+  TSkinData d(nullptr);
+  ASSERT_TRUE(d.ReadSkinPack(Property(skintest::Pack(ini, {{"big.bmp", big}}))));
   EXPECT_TRUE(dialogs.calls.empty());
-  EXPECT_EQ(m.Left->Bitmap.Width(), 1024);
-  EXPECT_EQ(m.Right->Bitmap.Height(), 1024);
+  const TSkinModel& m = d.Model();
+  EXPECT_EQ(m.SkinName, "Wide");
+  for (const TBitmap* b : {&m.Left->Bitmap, &m.Right->Bitmap, &m.Top->Bitmap, &m.Tabs->Bitmap, &m.Tabs->Bitmap2}) {
+    EXPECT_EQ(b->Width(), 1024);
+    EXPECT_EQ(b->Height(), 768);
+    EXPECT_EQ(skintest::Rgb(*b, 1000, 700), 0x336699u);
+  }
+  EXPECT_EQ(m.Left->Bitmap.Handle(), m.Top->Bitmap.Handle()) << "one picture for every key";
+  ASSERT_EQ(m.SysButtons.size(), 8003u) << "every button section, then the three window controls";
+  EXPECT_EQ(m.SysButtons[7999]->Name, "BUTTON7999");
+  EXPECT_EQ(m.SysButtons[7999]->Bitmap.Handle(), m.Left->Bitmap.Handle());
 }
 
 TEST(SkinData, Mend_ASkinFileThatCannotBeReadOrIsLargerThanAnySkinIsRefusedAsOldFormat) {

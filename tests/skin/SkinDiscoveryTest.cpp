@@ -355,6 +355,22 @@ TEST(SkinDiscovery, Mend_SpeedButtonsOfTheSpeedButtonKindAreSkinnedOnce) {
   EXPECT_EQ(f.KindOf(plain), "") << "without skSpeedButton";
 }
 
+// The rule of the low two style bits would make an owner-drawn push button (0x0B) a check box
+// and paint a box over what its owner draws: it keeps its owner's drawing.
+TEST(SkinDiscovery, Mend_AnOwnerDrawnDialogButtonKeepsItsOwnersDrawingInsteadOfACheckBoxObject) {
+  Fixture f;
+  HWND dlg = CreateWindowExA(0, "#32770", "dialog", WS_POPUP, 0, 0, 300, 300, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(dlg, nullptr);
+  f.skinner->SetWindow(dlg);
+  HWND drawn = CreateWindowExA(0, "BUTTON", "x", WS_CHILD | BS_OWNERDRAW, 0, 0, 50, 20, dlg, nullptr, nullptr, nullptr);
+  HWND check = CreateWindowExA(0, "BUTTON", "x", WS_CHILD | BS_AUTOCHECKBOX, 0, 30, 50, 20, dlg, nullptr, nullptr, nullptr);
+  f.skinner->SkinChildWindows();
+  EXPECT_EQ(f.KindOf(drawn), "");
+  EXPECT_EQ(f.KindOf(check), "TSkinCheckBox") << "a real check box still gets its object";
+  f.skinner->FreeSkinObjects();
+  DestroyWindow(dlg);
+}
+
 TEST(SkinDiscovery, DialogChildWindowsByWindowClass) {
   Fixture f;
   HWND dlg = CreateWindowExA(0, "#32770", "dialog", WS_POPUP, 0, 0, 300, 300, nullptr, nullptr, nullptr, nullptr);
@@ -373,7 +389,6 @@ TEST(SkinDiscovery, DialogChildWindowsByWindowClass) {
       {child("BUTTON", BS_3STATE), "TSkinCheckBox"},
       {child("BUTTON", BS_AUTORADIOBUTTON), "TSkinRadioButton"},
       {child("BUTTON", BS_GROUPBOX), ""},
-      {child("BUTTON", BS_OWNERDRAW), ""},
       {child("BUTTON", BS_PUSHBOX), "TSkinButton"},
       {child("EDIT", 0), "TSkinEdit"},
       {child("COMBOBOX", CBS_DROPDOWNLIST), "TSkinComBox"},

@@ -14,6 +14,7 @@
 #include "platform/forms/ActnList.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Menus.h"
+#include "platform/forms/StdCtrls.h"
 #include "platform/rtl/SysUtils.h"
 #include "skin/SkinData.h"
 #include "skin/SkinForm.h"
@@ -1110,4 +1111,147 @@ TEST(SkinMDI, NegativeTitleOffsetsPlaceTheCaptionAsWritten) {
   EXPECT_EQ(placed[0].top, (top - th) / 2);
   EXPECT_EQ(placed[1].top, (top - th) / 2 - 3);
   EXPECT_TRUE(skintest::ApplySkinFile(s, "coded.skin"));
+}
+
+namespace {
+// A window procedure of the test's in the window's chain: on the armed message it frees the
+// victim form in place of passing the message on, as an application's handler may.
+struct Underneath {
+  WNDPROC next = nullptr;
+  UINT armed = 0;
+  TForm* victim = nullptr;
+  bool freed = false;
+} g_under;
+
+LRESULT CALLBACK FreeOnArmed(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (g_under.victim && msg == g_under.armed) {
+    TForm* f = g_under.victim;
+    g_under.victim = nullptr;
+    TComponent::Free(f);
+    g_under.freed = true;
+    return 0;
+  }
+  return CallWindowProcA(g_under.next, h, msg, wp, lp);
+}
+
+void ChainFreeOnArmed(HWND h) {
+  g_under = {};
+  g_under.next = (WNDPROC)SetWindowLongPtrA(h, GWLP_WNDPROC, (LONG_PTR)FreeOnArmed);
+}
+
+// An MDI frame not yet shown, so not yet skinned.
+TForm* HiddenFrame(const char* caption) {
+  auto* frame = new TForm(nullptr);
+  frame->SetFormStyle(TFormStyle::fsMDIForm);
+  frame->SetCaption(caption);
+  frame->SetBounds(40, 40, 520, 380);
+  frame->HandleNeeded();
+  return frame;
+}
+
+void ShowSkinned(TForm* f) {
+  f->Show();
+  SetWindowPos(f->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  SetForegroundWindow(f->Handle());
+}
+}  // namespace
+
+// Each synchronous call of the skinner that runs the application's code, with a handler that
+// frees the form: the skinner lets go of it at once and frees itself when its message returns.
+TEST(SkinMDI, Mend_AFormFreedByAHandlerTheSkinnerRunsLeavesNothingWrittenIntoFreedMemory) {
+  Data();
+  long writes = skintest::WritesAfterFree();
+  auto expectLetGo = [&](HWND h, const char* what) {
+    EXPECT_TRUE(g_under.freed) << what << ": the handler ran";
+    EXPECT_FALSE(IsWindow(h)) << what;
+    EXPECT_EQ(SkinManager()->FindFormSkinner(h), nullptr) << what;
+    PumpFor(100);
+    EXPECT_EQ(skintest::WritesAfterFree(), writes) << what << ": nothing written into what was freed";
+    writes = skintest::WritesAfterFree();
+  };
+
+  {  // WM_SIZE, after it was passed on
+    auto* form = new TForm(nullptr);
+    form->SetCaption("Freed by its resize");
+    form->SetBounds(80, 80, 320, 220);
+    HWND h = form->Handle();
+    ChainFreeOnArmed(h);
+    ShowSkinned(form);
+    ASSERT_TRUE(WaitSkinned(form));
+    g_under.armed = WM_SIZE;
+    g_under.victim = form;
+    SendMessageA(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(300, 200));
+    expectLetGo(h, "WM_SIZE");
+  }
+  for (UINT msg : {(UINT)WM_MDICREATE, (UINT)WM_MDIDESTROY}) {  // the MDI client's messages
+    TForm* frame = HiddenFrame("Freed by its client");
+    HWND h = frame->Handle(), client = frame->ClientHandle();
+    ASSERT_NE(client, nullptr);
+    ChainFreeOnArmed(client);
+    ShowSkinned(frame);
+    ASSERT_TRUE(WaitSkinned(frame));
+    g_under.armed = msg;
+    g_under.victim = frame;
+    MDICREATESTRUCTA create{};
+    SendMessageA(client, msg, 0, msg == WM_MDICREATE ? (LPARAM)&create : 0);
+    expectLetGo(h, msg == WM_MDICREATE ? "WM_MDICREATE" : "WM_MDIDESTROY");
+  }
+  {  // the bar's close button of a maximised child: the child's close frees the frame
+    Frame f;
+    ASSERT_TRUE(f.WaitSkinned());
+    TForm* child = f.Child("Closes its frame");
+    ASSERT_TRUE(WaitSkinned(child));
+    HWND h = f.Handle(), c = child->Handle();
+    SendMessageA(f.form->ClientHandle(), WM_MDIMAXIMIZE, (WPARAM)c, 0);
+    ASSERT_TRUE(PumpUntil([&] { return ChildMaximised(child); }, 3000));
+    TSkinForm* s = f.Skinner();
+    TSkinSysButton* close = MdiButton(s, 9);
+    ASSERT_NE(close, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return close->Visible && !IsRectEmpty(&close->Rect); }, 2000));
+    const POINT at{(close->Rect.left + close->Rect.right) / 2, (close->Rect.top + close->Rect.bottom) / 2};
+    ChainFreeOnArmed(c);
+    g_under.armed = WM_SYSCOMMAND;
+    g_under.victim = f.form.release();
+    Click(h, at);
+    expectLetGo(h, "the MDI close button");
+  }
+  {  // the skin-control event, while the skinner skins the form's controls
+    auto* form = new TForm(nullptr);
+    form->SetCaption("Freed by the skin-control event");
+    form->SetBounds(80, 80, 320, 220);
+    auto* button = new TButton(form);
+    button->SetParent(form);
+    button->SetBounds(10, 10, 80, 24);
+    auto* edit = new TEdit(form);
+    edit->SetParent(form);
+    edit->SetBounds(10, 50, 80, 24);
+    HWND h = form->Handle();
+    g_under = {};
+    Data().OnSkinControl = TOnSkinControl([&](TComponent*, TSkinData*, TComponent* owner, TComponent*,
+                                              const std::string&, TComponent*&) {
+      if (owner != form || g_under.freed) return;
+      TComponent::Free(form);
+      g_under.freed = true;
+    });
+    ShowSkinned(form);
+    PumpUntil([&] { return g_under.freed; }, 3000);
+    Data().OnSkinControl = {};
+    expectLetGo(h, "OnSkinControl");
+  }
+  {  // the form-skin event, asked before a window is skinned
+    auto* form = new TForm(nullptr);
+    form->SetCaption("Freed by the form-skin event");
+    form->SetBounds(80, 80, 320, 220);
+    HWND h = form->Handle();  // made, not shown: not skinned yet
+    g_under = {};
+    Data().OnFormSkin = TOnFormSkin([&](TObject*, const std::string&, bool& doSkin) {
+      doSkin = true;
+      if (g_under.freed) return;
+      TComponent::Free(form);
+      g_under.freed = true;
+    });
+    EXPECT_FALSE(SkinManager()->SkinWindow(h));
+    Data().OnFormSkin = {};
+    expectLetGo(h, "OnFormSkin");
+  }
 }

@@ -196,6 +196,19 @@ TEST(SkinModel, CaptionButtonFilteringAndFrameGuesses) {
   }
 }
 
+TEST(SkinModel, Mend_CaptionButtonPlacesAreBoundedByMagnitudeKeepingTheirSign) {
+  TSkinModel m;
+  ASSERT_TRUE(Load(m, skintest::Pack("[BUTTON1]\r\nXcoord=2147483647\r\nYcoord=-2147483648\r\n"
+                                     "[BUTTON2]\r\nXcoord=-12\r\nYcoord=4096\r\n"
+                                     "[BUTTON3]\r\nXcoord=-4097\r\nYcoord=30\r\n")));
+  ASSERT_EQ(m.SysButtons.size(), 3u + 3u);
+  const int want[3][2] = {{4096, -4096}, {-12, 4096}, {-4096, 30}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(m.SysButtons[i]->Xcoord, want[i][0]) << i;
+    EXPECT_EQ(m.SysButtons[i]->Ycoord, want[i][1]) << i;
+  }
+}
+
 TEST(SkinModel, CheckAndRadioFramesFromImageWidth) {
   TSkinModel m;
   ASSERT_TRUE(Load(m, skintest::Pack("[Buttons]\r\nCheckButton=c.bmp\r\nRadioButton=r.bmp\r\n",

@@ -486,3 +486,31 @@ TEST(Bitmaps, PaletteFilesAndDamagedFiles) {
   ASSERT_TRUE(again.LoadFromBytes(copy.SaveToBytes()));
   EXPECT_TRUE(SamePixels(copy, again));
 }
+
+TEST(BitmapFiles, ASharedPictureIsCopiedForTheBitmapThatChangesItAndKeptForTheOthers) {
+  TBitmap a;
+  skintest::Fill(a, 4, 2, 0x112233);
+  TBitmap b;
+  b.Share(a);
+  EXPECT_TRUE(a.Shared());
+  EXPECT_EQ(b.Handle(), a.Handle()) << "one picture";
+  EXPECT_EQ(skintest::Rgb(b, 3, 1), 0x112233u);
+  b.ScanLine(0)[0] = 0xFF;  // the first pixel's blue
+  EXPECT_NE(b.Handle(), a.Handle()) << "written, it has its own";
+  EXPECT_FALSE(a.Shared());
+  EXPECT_EQ(skintest::Rgb(b, 0, 0), 0x1122FFu);
+  EXPECT_EQ(skintest::Rgb(b, 3, 1), 0x112233u);
+  EXPECT_EQ(skintest::Rgb(a, 0, 0), 0x112233u) << "the other keeps its pixels";
+
+  TBitmap c;
+  c.Share(a);
+  c.SetSize(2, 2);
+  c.Clear();
+  EXPECT_EQ(a.Width(), 4);
+  EXPECT_EQ(skintest::Rgb(a, 3, 1), 0x112233u) << "a sharer resized and cleared leaves it alone";
+  TBitmap d, e(1, 1);
+  d.Share(a);
+  d.Swap(e);
+  EXPECT_EQ(d.Width(), 1);
+  EXPECT_EQ(e.Handle(), a.Handle()) << "a swap hands the shared picture on";
+}

@@ -16,6 +16,7 @@
 #include "platform/forms/Menus.h"
 #include "platform/forms/StdCtrls.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/SysUtils.h"
 #include "skin/SkinData.h"
 #include "skin/SkinForm.h"
 #include "skin/SkinManager.h"
@@ -24,6 +25,7 @@
 #include "skin/SkinSubclass.h"
 #include "tests/support/TestApplication.h"
 #include "tests/support/TestSupport.h"
+#include "tests/skin/SkinFixtures.h"
 #include "tests/skin/SkinScreen.h"
 #include "tools/skinpack/CodedColours.h"
 
@@ -672,7 +674,7 @@ TEST(SkinWindow, ReloadingTheSkinOfADialogDataRebuildsItsWindowsAtOnce) {
   SendMessageA(h, WM_NCHITTEST, 0, Lp(ScreenOf(h, -20, 10)));
   SendMessageA(h, SKIN_NCREPAINT, 0, 0);
 
-  ASSERT_TRUE(dialogs->LoadSkin());
+  ASSERT_TRUE(dialogs->LoadSkin(std::string(dialogs->SkinStream())));
   EXPECT_TRUE(ButtonsFromCurrentModel(s, dialogs)) << "a reload of the same stream";
   dialogs->SetSkinFile(std::string(KARV_SKINS_DIR) + "/coded.skin");
   EXPECT_TRUE(ButtonsFromCurrentModel(s, dialogs));
@@ -1121,4 +1123,47 @@ TEST(SkinWindow, AMenuClosedWhileSkinningIsOffLeavesNoSkinnerAndTheMenuKindRetur
   EXPECT_TRUE(g_off.skinned);
   EXPECT_EQ(SkinManager()->PopupCount(), before) << "the closed menu's skinner is gone";
   EXPECT_EQ(SkinManager()->MenuKind(), kMenuPopup);
+}
+
+TEST(SkinWindow, Mend_AWidePictureNamedByThreeKeysAndAHundredButtonSectionsLoadAndDraw) {
+  constexpr uint32_t kEdge = 0x3A7B5C, kKnob = 0xC04020;
+  // 1024 x 768: the top border's 32 frames are 24 pixels high, the sides' 128 are 8 wide.
+  std::string ini = "[TitlebarSkin]\r\nSkinName=Wide\r\n[Personality]\r\nTop=big.bmp\r\nTopFrame=32\r\n"
+                    "Left=big.bmp\r\nLeftFrame=128\r\nRight=big.bmp\r\nRightFrame=128\r\n";
+  for (int i = 1; i <= 100; ++i)
+    ini += "[BUTTON" + std::to_string(i) + "]\r\nAction=4\r\nVisibility=300\r\nframe=3\r\nButtonImage=knob.bmp\r\n" +
+           "Xcoord=" + std::to_string(40 + 2 * i) + "\r\nYcoord=4\r\n";
+  testing_support::TempDir dir;
+  const std::string path = dir.File("wide.skin");
+  sys::WriteFileBytes(path, skintest::Pack(ini, {{"big.bmp", skintest::Bmp(1024, 768, kEdge)},
+                                                 {"knob.bmp", skintest::Bmp(30, 10, kKnob)}}));
+  Data();
+  auto* wide = new TSkinData(nullptr);
+  wide->SetLoading(true);
+  wide->SetSkinFile(path);
+  wide->SetSkinFormtype(TSkinFormType::sfDialog);
+  wide->Loaded();
+  ASSERT_FALSE(wide->NoSkin());
+  HWND h = CreateWindowExA(WS_EX_TOPMOST, "#32770", "Wide", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 140, 140, 400, 240,
+                           nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(h, nullptr);
+  SetForegroundWindow(h);
+  TSkinForm* s = RunningSkinner(h);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->SkinData(), wide);
+  EXPECT_EQ(s->CaptionButtons().size(), 100u + 3u);
+  EXPECT_EQ(s->FrameWidths().top, 24);
+  EXPECT_EQ(s->FrameWidths().left, 8);
+  auto shows = [&](int x, int y, uint32_t rgb) {
+    return PumpUntil([&] {
+      const POINT p = ScreenOf(h, x, y);
+      return ScreenRgb(p.x, p.y) == rgb;
+    }, 5000);
+  };
+  EXPECT_TRUE(shows(3, 100, kEdge)) << "left";
+  EXPECT_TRUE(shows(-4, 100, kEdge)) << "right";
+  EXPECT_TRUE(shows(320, 20, kEdge)) << "top";
+  EXPECT_TRUE(shows(40 + 2 * 100 + 5, 9, kKnob)) << "the hundredth caption button";
+  TComponent::Free(wide);
+  DestroyWindow(h);
 }
