@@ -379,7 +379,8 @@ void TChatFrm::FormClose(TObject*, TCloseAction& Action) {
   // Hidden from now on until it is freed: a message for the partner that arrives meanwhile
   // must open a new window or wait behind the tray icon, not vanish into this one.
   chat_windows::Unregister(this);
-  SaveFontConfig(fontName_, std::to_string(fontSize_), std::to_string(fontColor_));
+  // The font choice follows the conversation into storage, when the window frees itself.
+  closedByUser_ = true;
 }
 
 LRESULT SendOfflineChatLine(HWND chat, const std::string& text, HWND from) {
@@ -391,5 +392,6 @@ void TChatFrm::FormDestroy(TObject*) {
   // The window's end, once however it comes: closed (it frees itself), freed unclosed at the
   // program's end, or the session ending.
   StoreConversation();
+  if (closedByUser_) SaveFontConfig(fontName_, std::to_string(fontSize_), std::to_string(fontColor_));
   fontNames_.reset();
 }

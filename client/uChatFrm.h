@@ -132,4 +132,5 @@ class TChatFrm : public TForm {
   int fontSize_ = 10;
   TColor fontColor_ = clBlack;
   std::unique_ptr<TStringList> fontNames_;
+  bool closedByUser_ = false;  // closed (FormClose), not freed unclosed at the program's end
 };

@@ -121,8 +121,9 @@ void TLoginFrm::FormShow(TObject*) {
     yUserid->SetText(LoginData.Username);
     SetActiveControl(LoginData.Username.empty() ? static_cast<TWinControl*>(yUserid) : yPassword);
     SetStatus("正在准备登录服务器....");
-    // Unless the local databases stand in the way: then the status says so.
-    LocalDatabasesUsable(false);
+    // Unless the local databases stand in the way: then the status says so. A login again
+    // after a network loss follows a login, which they allowed.
+    if (!Relogin) LocalDatabasesUsable(false);
   } catch (const std::exception& e) {
     WriteErrorLog(std::string(e.what()) + "TLoginFrm.FormShow出错");
   }

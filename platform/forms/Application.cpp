@@ -97,7 +97,12 @@ LRESULT CALLBACK TApplication::AppWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp
   }
   if (msg == WM_QUERYENDSESSION) return TRUE;
   if (msg == WM_ENDSESSION) {
-    if (wp && app) app->EndSession();
+    try {
+      if (wp && app) app->EndSession();
+    } catch (...) {
+      // Nothing unwinds through the system's dispatch code.
+      ReportCallbackException("TApplication.EndSession");
+    }
     return 0;
   }
   if (msg == WM_CLOSE && app) {

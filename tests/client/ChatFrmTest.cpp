@@ -35,9 +35,11 @@ class ChatFrmTest : public ChatWorld {
     f->SetPartner(number, "演示二号", enterpriseFriend);
     return f;
   }
+  // Closes the window and waits until it has freed itself (it stores what it holds then).
   void Close(TChatFrm* f) {
+    const int forms = Screen().FormCount();
     f->Close();
-    PumpUntil([&] { return chat_windows::Find(f->FriendNumber, f->FriendFlag == 1) == nullptr; });
+    PumpUntil([&] { return Screen().FormCount() == forms - 1; });
   }
   static std::string Repeat(const std::string& s, int n) {
     std::string r;
@@ -309,9 +311,10 @@ TEST_F(ChatFrmTest, ClosingStoresEveryLineAndTheHistoryPaneShowsThem) {
 }
 
 // Mend: a conversation that could not be stored (a full disk, a folder that cannot be
-// written) was lost with a line in the log only. The user is told at once which one and why;
-// inside a message another thread waits for (the session's end) the notice only goes to the
-// log, so nothing there waits on the user.
+// written) was lost with a line in the log only. The user is told at once which one and why,
+// also when another thread or program closed the window: the conversation is stored when the
+// window frees itself, after that sender has its answer. (At the session's end no box waits:
+// the session-end tests show it.)
 TEST_F(ChatFrmTest, MendAConversationThatCannotBeStoredIsNamedAtOnceWithItsCause) {
   for (bool sentFromElsewhere : {false, true}) {
     SCOPED_TRACE(sentFromElsewhere ? "closed by a message another thread sent" : "closed here");
@@ -341,7 +344,7 @@ TEST_F(ChatFrmTest, MendAConversationThatCannotBeStoredIsNamedAtOnceWithItsCause
       ASSERT_TRUE(PumpUntil([&] { return Screen().FormCount() == forms - 1; }));
     }
     std::string told = "与“演示二号”(10002)的这次聊天记录未能保存（全部2行）：磁盘空间已满";
-    EXPECT_EQ(Boxes(), sentFromElsewhere ? "" : told + "|");
+    EXPECT_EQ(Boxes(), told + "|");
     std::string log = sys::ReadFileBytes(dir_.File("Client.log"));
     EXPECT_NE(log.find("【" + told + "】"), std::string::npos);
     std::vector<TChatRecord> stored;
