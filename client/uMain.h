@@ -209,6 +209,11 @@ class TMainFrm : public TForm {
   // with the selected contact.
   void ChatFromList(TListBox* list, bool enterpriseFriend);
   bool openingMessages_ = false;
+  // Flashes a chat window and the application's window for a message handed to it.
+  void FlashBoth(TCustomForm* window);
+  static constexpr DWORD kFlashBurstMs = 250;
+  HWND lastFlashed_ = nullptr;
+  DWORD lastFlashTick_ = 0;
 
   // ---- the web-site tools (uMainDomain.cpp)
   void CreateWhoisParser();
