@@ -26,6 +26,8 @@ constexpr int kNarrowWidth = 378, kHistoryClosedWidth = 382, kHistoryOpenWidth =
 constexpr size_t kOfflineLineMax = 500;
 const char* const kShowRecord = "历史记录";
 const char* const kCloseRecord = "关闭记录";
+// Posted to itself: the burst of entries is over, the conversation is drawn.
+constexpr UINT kDrawConversation = WM_APP + 0x146;
 
 // The zero-terminated text of a copy-data record: up to its terminator and never past the
 // size the record states; nothing for an empty or missing record.
@@ -62,6 +64,10 @@ HWND TChatFrm::ParentHandleForCreate() { return GetDesktopWindow(); }
 void TChatFrm::SetPartner(const std::string& number, const std::string& nickName, bool enterpriseFriend) {
   FriendNumber = HistoryNumber = number;
   FriendFlag = enterpriseFriend ? 1 : 0;
+  // Each caption set again redraws the skinned frame and the labels.
+  std::string shown = GetChatCaption(number, enterpriseFriend) + '\n' + nickName;
+  if (shown == partnerShown_) return;
+  partnerShown_ = shown;
   SetCaption(GetChatCaption(number, enterpriseFriend));
   ySenderName->SetCaption(number);
   yNickName->SetCaption(nickName);
@@ -192,6 +198,22 @@ void TChatFrm::AppendEntry(const std::string& text, const TTextAttributes& a) {
   yReceiveContent->AppendText((first ? "" : "\r\n") + text, a);
 }
 
+void TChatFrm::HoldConversationDrawing() {
+  if (drawingHeld_) return;
+  if (!PostMessageA(Handle(), kDrawConversation, 0, 0)) return;
+  drawingHeld_ = true;
+  SendMessageA(yReceiveContent->Handle(), WM_SETREDRAW, FALSE, 0);
+}
+
+void TChatFrm::ReleaseConversationDrawing() {
+  if (!drawingHeld_) return;
+  drawingHeld_ = false;
+  HWND h = yReceiveContent->Handle();
+  SendMessageA(h, WM_SETREDRAW, TRUE, 0);
+  yReceiveContent->ScrollToEnd();
+  RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
 void TChatFrm::Action1Execute(TObject*) {
   try {
     std::string text = ySendContent->Text();
@@ -247,6 +269,9 @@ void TChatFrm::WndProc(TMessage& m) {
     case kChatOfflineMessage:
       WMOffChatMsg(m);
       return;
+    case kDrawConversation:
+      ReleaseConversationDrawing();
+      return;
     case WM_SYSCOMMAND:
       if ((m.WParam & 0xFFF0) == SC_MAXIMIZE) m.WParam = 0;
       break;
@@ -276,8 +301,9 @@ void TChatFrm::WMKeFuChatMsg(TMessage& m) {
   if (!fromFriend) entry = kCustomerPrefix + block->DisplayName + "  " + now + "\r\n" + text;
   else if (block->Online) entry = block->DisplayName + "  " + now + "\r\n" + text;
   else entry = dt::DateTimeToStr(block->Time) + "(离线留言)" + "\r\n" + text;
+  HoldConversationDrawing();
   AppendEntry(entry, a);
-  yReceiveContent->ScrollToEnd();
+  if (!drawingHeld_) yReceiveContent->ScrollToEnd();
   m.Result = 1;
 }
 

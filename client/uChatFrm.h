@@ -127,6 +127,13 @@ class TChatFrm : public TForm {
   void ApplySendFont();
   // Adds an entry to the conversation as a new line, in the given attributes.
   void AppendEntry(const std::string& text, const TTextAttributes& a);
+  // Entries handed over in a burst are drawn once, when the burst is over: the conversation
+  // drawn and scrolled after each one costs milliseconds a time. Holding posts the release.
+  void HoldConversationDrawing();
+  void ReleaseConversationDrawing();
+  bool drawingHeld_ = false;
+  // What the partner setup last showed: set again for every waiting message opened.
+  std::string partnerShown_;
 
   std::string fontName_ = "宋体";
   int fontSize_ = 10;

@@ -153,8 +153,7 @@ void TMainFrm::FormShow(TObject*) {
       messageBlock_.assign(10000, 0);
     }
     PageControl1->SetActivePageIndex(0);
-    Timer->SetEnabled(true);
-    SetConnectedStatus();
+    if (showAfterLogin_) FinishLoginOnShow();
     if (loadedHistoryName_.empty() && yMemoReceive->Text().empty()) {
       std::string file = TodaysHistoryFile();
       if (sys::FileExists(file)) {
@@ -178,6 +177,15 @@ void TMainFrm::FormShow(TObject*) {
   }
 }
 
+void TMainFrm::FinishLoginOnShow() {
+  showAfterLogin_ = false;
+  // A connection lost since the login keeps its own status and its stopped timer: the timer
+  // would offer a second login inside the one already offered.
+  if (!IsConnected) return;
+  Timer->SetEnabled(true);
+  SetConnectedStatus();
+}
+
 void TMainFrm::FormClose(TObject*, TCloseAction&) {}
 
 void TMainFrm::AddToRecord(const std::string& text, const TTextAttributes& a) {
@@ -195,6 +203,9 @@ void TMainFrm::ShowTrayFrameZero() {
 
 void TMainFrm::LoginSucceeded(bool relogin, const std::string& username) {
   loggedIn_ = true;
+  // The first login happens before the window is first shown; a later one while it may lie
+  // in the tray.
+  showAfterLogin_ = true;
   if (relogin) SetConnectedStatus();
   // The login emptied the friend list: the built-in contact comes back.
   AddServiceContact();

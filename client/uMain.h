@@ -180,6 +180,10 @@ class TMainFrm : public TForm {
   std::vector<char> messageBlock_;
   bool shownOnce_ = false;
   bool loggedIn_ = false;  // a login succeeded in this run
+  // A login succeeded and the window has not been shown since: its showing finishes it.
+  bool showAfterLogin_ = false;
+  // The showing's steps that belong to a login, not to every restore from the tray.
+  void FinishLoginOnShow();
   ATOM hotKeyAtom_ = 0;
   std::string iconFolder_;
   HBITMAP headBitmap_ = nullptr;
@@ -205,6 +209,11 @@ class TMainFrm : public TForm {
   // with the selected contact.
   void ChatFromList(TListBox* list, bool enterpriseFriend);
   bool openingMessages_ = false;
+  // Flashes a chat window and the application's window for a message handed to it.
+  void FlashBoth(TCustomForm* window);
+  static constexpr DWORD kFlashBurstMs = 250;
+  HWND lastFlashed_ = nullptr;
+  DWORD lastFlashTick_ = 0;
 
   // ---- the web-site tools (uMainDomain.cpp)
   void CreateWhoisParser();

@@ -100,11 +100,6 @@ TMessageBlock CustomerBlock(const std::string& sender, const std::string& text, 
   return b;
 }
 
-void FlashBoth(TCustomForm* window) {
-  FlashWindow(window->Handle(), TRUE);
-  if (Application) FlashWindow(Application->Handle(), TRUE);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- events
@@ -145,6 +140,17 @@ std::string TMainFrm::BuildBlock(const TMessageBlock& block) {
   if (messageBlock_.size() != kMessageBlockCapacity) messageBlock_.assign(kMessageBlockCapacity, 0);
   size_t size = WriteMessageBlock(block, messageBlock_.data(), messageBlock_.size());
   return std::string(messageBlock_.data(), size);
+}
+
+void TMainFrm::FlashBoth(TCustomForm* window) {
+  // A burst of messages for one window is one flash: each flash redraws the skinned frame,
+  // and the user sees no more than the first.
+  DWORD now = GetTickCount();
+  if (window->Handle() == lastFlashed_ && now - lastFlashTick_ < kFlashBurstMs) return;
+  lastFlashed_ = window->Handle();
+  lastFlashTick_ = now;
+  FlashWindow(window->Handle(), TRUE);
+  if (Application) FlashWindow(Application->Handle(), TRUE);
 }
 
 void TMainFrm::StartBlinking() {

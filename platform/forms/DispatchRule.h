@@ -14,27 +14,23 @@
 // Messages from the queue are filtered by a GUI thread's TDispatchGuard (a hook that turns a
 // refused message into WM_NULL before any window procedure, ours or the system's, or a modal
 // loop sees it); sends are judged where they enter our window procedures (MessageAdmitted),
-// by the source the guard saw them come from.
+// by the source platform/rtl/SendSource finds for them.
 #pragma once
 #include <windows.h>
 
-#include <vector>
+#include <memory>
 
-enum class TMessageSource { Queue, ThisThread, OtherThread };
+#include "platform/rtl/SendSource.h"
 
 // The rule itself: whether `msg` from `source` may reach a handler.
 bool MessageReachesHandlers(UINT msg, TMessageSource source);
-// For a window procedure: the source of the message it is running now (a send from this
-// thread or another; posted messages were filtered before dispatch). Without a guard on the
-// thread, InSendMessageEx decides, which takes a send this thread makes while it handles
-// another thread's for that thread's too.
-TMessageSource CurrentSendSource(HWND h, UINT msg, WPARAM wp, LPARAM lp);
-// MessageReachesHandlers(msg, CurrentSendSource(...)).
+// For a window procedure of ours, on entry: MessageReachesHandlers(msg, the source of the
+// message it runs now) (send_source::OnEntry; posted messages were filtered before dispatch).
 bool MessageAdmitted(HWND h, UINT msg, WPARAM wp, LPARAM lp);
 
 // While it lives, posted messages the rule refuses are emptied on the thread that made it,
-// for every window of that thread, and the source of each send is kept while it runs. One
-// per GUI thread; made and destroyed on that thread.
+// for every window of that thread, and the exact source of a send is found (see
+// send_source). One per GUI thread; made and destroyed on that thread.
 class TDispatchGuard {
  public:
   TDispatchGuard();
@@ -42,17 +38,7 @@ class TDispatchGuard {
   TDispatchGuard(const TDispatchGuard&) = delete;
   TDispatchGuard& operator=(const TDispatchGuard&) = delete;
 
-  struct TSend {
-    HWND Window;
-    UINT Msg;
-    WPARAM WParam;
-    LPARAM LParam;
-    bool OtherThread;
-  };
-  // The sends running now on this thread, outermost first.
-  std::vector<TSend> Sends;
-
  private:
-  HHOOK getMessage_ = nullptr, callWndProc_ = nullptr, callWndProcRet_ = nullptr;
-  TDispatchGuard* previous_ = nullptr;
+  HHOOK getMessage_ = nullptr;
+  std::unique_ptr<send_source::TSendRecording> recording_;
 };

@@ -6,6 +6,7 @@
 #include <wininet.h>
 
 #include <cstring>
+#include <mutex>
 
 #include "platform/rtl/LateBound.h"
 #include "platform/rtl/SysUtils.h"
@@ -37,8 +38,24 @@ struct RealShell : IShell {
 struct RealSound : ISound {
   void PlayFile(const std::string& path) override {
     static const auto play = LateBound<decltype(&PlaySoundA)>("winmm.dll", "PlaySoundA");
-    if (play) play(path.c_str(), nullptr, SND_FILENAME | SND_ASYNC | SND_NODEFAULT);
+    if (!play) return;
+    // A burst of requests for one file is one play: each would stop the sound just begun and
+    // begin it again (under Wine a thread made and ended each time), heard as the first.
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      DWORD now = GetTickCount();
+      if (path == lastPath_ && now - lastTick_ < kBurstMs) return;
+      lastPath_ = path;
+      lastTick_ = now;
+    }
+    play(path.c_str(), nullptr, SND_FILENAME | SND_ASYNC | SND_NODEFAULT);
   }
+
+ private:
+  static constexpr DWORD kBurstMs = 250;
+  std::mutex lock_;
+  std::string lastPath_;
+  DWORD lastTick_ = 0;
 };
 
 struct RealNetState : INetState {

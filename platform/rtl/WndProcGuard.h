@@ -8,10 +8,13 @@
 #include <cstdio>
 
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/SendSource.h"
 
 template <LRESULT(CALLBACK* Proc)(HWND, UINT, WPARAM, LPARAM)>
 LRESULT CALLBACK GuardedWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   try {
+    // Where another thread's send may first meet us.
+    send_source::OnEntry(h, msg, wp, lp);
     return Proc(h, msg, wp, lp);
   } catch (...) {
     char where[48];

@@ -5,8 +5,6 @@
 
 bool MessageReachesHandlers(UINT, TMessageSource) { return true; }
 
-TMessageSource CurrentSendSource(HWND, UINT, WPARAM, LPARAM) { return TMessageSource::ThisThread; }
-
 bool MessageAdmitted(HWND, UINT, WPARAM, LPARAM) { return true; }
 
 TDispatchGuard::TDispatchGuard() {}

@@ -724,14 +724,20 @@ TEST_F(MainHandlersTest, ANetworkLossOffersALoginAgain) {
   ASSERT_TRUE(frm_->TimerDomain->Enabled());
   ASSERT_EQ(frm_->TrayNotifyIcon->IconIndex(), 0);
   net.connected = false;
-  std::string account, status;
-  bool relogin = false;
+  std::string account, status, statusRestored;
+  bool relogin = false, timerRestored = true;
   WhilePumping([&] {
     TLoginFrm* login = ShowingLogin();
     if (!login) return false;
     account = login->yUserid->Text();
     status = login->statusServer->PanelText(0);
     relogin = login->Relogin;
+    // The main window restored from the tray meanwhile: its timer must not offer a second
+    // login inside this one.
+    frm_->Hide();
+    frm_->Show();
+    statusRestored = frm_->StatusBar->PanelText(0);
+    timerRestored = frm_->Timer->Enabled();
     login->Close();
     return true;
   });
@@ -747,6 +753,8 @@ TEST_F(MainHandlersTest, ANetworkLossOffersALoginAgain) {
   EXPECT_FALSE(frm_->Timer->Enabled());
   EXPECT_FALSE(frm_->TimerDomain->Enabled());
   EXPECT_EQ(frm_->StatusBar->PanelText(0), "当前状态:本地网络问题断开连接");
+  EXPECT_EQ(statusRestored, "当前状态:本地网络问题断开连接") << "mend: a restore shows the connection as it is";
+  EXPECT_FALSE(timerRestored) << "mend: a restore leaves the stopped network timer stopped";
   EXPECT_EQ(frm_->TrayNotifyIcon->IconIndex(), 1);
   // Nothing waits: the hot key brings the window back and the picture stays.
   TCustomForm* mainForm = Application->MainForm();
@@ -759,6 +767,32 @@ TEST_F(MainHandlersTest, ANetworkLossOffersALoginAgain) {
   EXPECT_EQ(frm_->TrayNotifyIcon->IconIndex(), 1);
   Application->SetMainForm(mainForm);
   LoginHistory.reset();
+}
+
+// The showing that follows a login says the connection is up and starts the network timer;
+// a later restore from the tray after the server closed the connection keeps saying so.
+TEST_F(MainHandlersTest, MendAWindowShownAgainAfterADisconnectShowsTheConnectionAsItIs) {
+  IsConnected = true;
+  frm_->LoginSucceeded(false, "10001");
+  frm_->Show();
+  EXPECT_EQ(frm_->StatusBar->PanelText(0), "当前状态:与服务器连接成功");
+  EXPECT_TRUE(frm_->Timer->Enabled());
+  frm_->OnServerDisconnect(ServiceClient.get());
+  EXPECT_EQ(frm_->StatusBar->PanelText(0), "当前状态:与服务器断开连接");
+  frm_->Hide();
+  frm_->Show();
+  EXPECT_EQ(frm_->StatusBar->PanelText(0), "当前状态:与服务器断开连接");
+  // A login again while the window lies in the tray: its next showing says so.
+  frm_->Hide();
+  IsConnected = true;
+  frm_->LoginSucceeded(true, "10001");
+  frm_->StatusBar->SetPanelText(0, "");
+  frm_->Show();
+  EXPECT_EQ(frm_->StatusBar->PanelText(0), "当前状态:与服务器连接成功");
+  frm_->Timer->SetEnabled(false);
+  frm_->Hide();
+  frm_->Show();
+  EXPECT_FALSE(frm_->Timer->Enabled()) << "a restore alone starts no timer";
 }
 
 // The ini file's host is data: conversion characters in it reach the address as they are.

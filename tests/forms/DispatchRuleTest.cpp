@@ -13,6 +13,9 @@
 #include "platform/forms/Forms.h"
 #include "platform/forms/Messages.h"
 #include "platform/forms/WindowSubclass.h"
+#include "platform/rtl/MessageWindow.h"
+#include "platform/rtl/SendSource.h"
+#include "platform/rtl/WndProcGuard.h"
 #include "tests/support/TestApplication.h"
 #include "tests/support/TestSupport.h"
 
@@ -49,17 +52,27 @@ TEST(DispatchRule, TableOfNumbersAndSources) {
   }
 }
 
+constexpr UINT kEchoAsk = WM_APP + 0x78;  // asks the form to send `echoTo` kEcho
+constexpr UINT kEcho = WM_APP + 0x79;
+
 // A form that notes every message its handlers get.
 class TNotingForm : public TForm {
  public:
   using TForm::TForm;
   std::vector<UINT> seen;
+  bool recordingSeen = false;  // the send hooks were in while it handled kNestedAsk
+  HWND echoTo = nullptr;
   bool Saw(UINT msg) const { return std::count(seen.begin(), seen.end(), msg) > 0; }
   void WndProc(TMessage& m) override {
     seen.push_back(m.Msg);
     if (m.Msg == kNestedAsk) {
       NMHDR hdr{Handle(), 1, 0};
       SendMessageA(Handle(), WM_NOTIFY, 1, (LPARAM)&hdr);
+      recordingSeen = send_source::Recording();
+      return;
+    }
+    if (m.Msg == kEchoAsk) {
+      SendMessageA(echoTo, kEcho, 0, 0);
       return;
     }
     if (m.Msg == WM_NOTIFY || (m.Msg >= CM_BASE && m.Msg <= 0xBFFF)) {
@@ -134,6 +147,85 @@ TEST(DispatchRule, ASendThisThreadMakesWhileServingAnotherThreadsIsItsOwn) {
   Feed{form.Handle()}.SendFromThread(kNestedAsk, 0);
   EXPECT_TRUE(form.Saw(kNestedAsk));
   EXPECT_TRUE(form.Saw(WM_NOTIFY)) << "a control's notification given while another thread's send runs";
+}
+
+// The send hooks cost a round trip to the server on every send under Wine: they are in only
+// while another thread's send is served, and out again once the thread is back in its loop.
+TEST(DispatchRule, TheSendHooksAreInOnlyWhileAnotherThreadsSendIsServed) {
+  testing_support::TestApplication();
+  TNotingForm form(nullptr);
+  Feed feed{form.Handle()};
+  NMHDR hdr{form.Handle(), 1, 0};
+  feed.SendHere(WM_NOTIFY, (LPARAM)&hdr);
+  feed.SendHere(kNestedAsk, 0);
+  EXPECT_FALSE(form.recordingSeen);
+  EXPECT_FALSE(send_source::Recording());
+  feed.SendFromThread(kNestedAsk, 0);
+  EXPECT_TRUE(form.recordingSeen);
+  EXPECT_TRUE(form.Saw(WM_NOTIFY));
+  feed.Post(WM_APP + 0x300, 0);
+  EXPECT_FALSE(send_source::Recording());
+  // And in again for the next one.
+  form.recordingSeen = false;
+  form.seen.clear();
+  feed.SendFromThread(kNestedAsk, 0);
+  EXPECT_TRUE(form.recordingSeen);
+  EXPECT_TRUE(form.Saw(WM_NOTIFY));
+}
+
+// A plain window procedure of ours (a tray icon's, a timer's) is where another thread's send
+// may meet the program first: what its handler sends on is this thread's own.
+LRESULT CALLBACK NotifyFormProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == kNestedAsk) {
+    auto* form = reinterpret_cast<TNotingForm*>(GetWindowLongPtrA(h, GWLP_USERDATA));
+    NMHDR hdr{form->Handle(), 1, 0};
+    return SendMessageA(form->Handle(), WM_NOTIFY, 1, (LPARAM)&hdr);
+  }
+  return DefWindowProcA(h, msg, wp, lp);
+}
+
+TEST(DispatchRule, AnotherThreadsSendMeetingAPlainWindowOfOursFirstMakesItsHandlersSendsOwn) {
+  testing_support::TestApplication();
+  TNotingForm form(nullptr);
+  HWND plain = CreateMessageWindow("KarvTestNotifyForm", GuardedWndProc<&NotifyFormProc>);
+  ASSERT_NE(plain, nullptr);
+  SetWindowLongPtrA(plain, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&form));
+  // Back in the loop after whatever ran before: nothing is recorded.
+  Feed{form.Handle()}.Post(WM_APP + 0x300, 0);
+  ASSERT_FALSE(send_source::Recording());
+  EXPECT_EQ(Feed{plain}.SendFromThread(kNestedAsk, 0), 1);
+  EXPECT_TRUE(form.Saw(WM_NOTIFY));
+  DestroyWindow(plain);
+}
+
+// Thread B's send to the form makes the form send to B's window; B, waiting, serves that and
+// sends the form a notification: a send from another thread inside one from another thread.
+LRESULT CALLBACK EchoProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == kEcho) {
+    auto* form = reinterpret_cast<HWND>(GetWindowLongPtrA(h, GWLP_USERDATA));
+    NMHDR hdr{form, 1, 0};
+    return SendMessageA(form, WM_NOTIFY, 1, (LPARAM)&hdr);
+  }
+  return DefWindowProcA(h, msg, wp, lp);
+}
+
+TEST(DispatchRule, ASendFromAnotherThreadInsideAnotherThreadsSendIsRefused) {
+  testing_support::TestApplication();
+  TNotingForm form(nullptr);
+  HWND window = form.Handle();
+  bool done = false;
+  std::thread b([&] {
+    HWND echo = CreateMessageWindow("KarvTestEcho", EchoProc);
+    SetWindowLongPtrA(echo, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
+    form.echoTo = echo;
+    SendMessageA(window, kEchoAsk, 0, 0);
+    DestroyWindow(echo);
+    done = true;
+  });
+  testing_support::PumpUntil([&] { return done; });
+  b.join();
+  EXPECT_TRUE(form.Saw(kEchoAsk));
+  EXPECT_FALSE(form.Saw(WM_NOTIFY));
 }
 
 TEST(DispatchRule, ASubclassHandlerGetsOnlyWhatTheRuleAdmits) {
