@@ -18,14 +18,18 @@ void Check(const uint8_t* info, size_t infoBytes, const uint8_t* bits, size_t bi
   std::vector<uint8_t> header(info, info + infoBytes);
   std::vector<uint8_t> data(bits, bits + bitsBytes);
   dib::Layout layout;
-  if (!dib::CheckInfo(header.data(), header.size(), data.size(), layout)) return;
+  std::string normalized;
+  if (!dib::NormalizeInfo(header.data(), header.size(), data.size(), normalized, layout)) return;
   if (layout.width <= 0 || layout.height <= 0 || int64_t(layout.width) * layout.height > dib::kMaxPixels) std::abort();
-  const uint32_t compression = U32(header.data() + 16);
-  const unsigned bpp = header[14] | header[15] << 8;
+  // What the system reads is the header in its one form (any kind of header comes out so).
+  const uint8_t* h = reinterpret_cast<const uint8_t*>(normalized.data());
+  if (normalized.size() < dib::kInfoHeaderSize || U32(h) != dib::kInfoHeaderSize) std::abort();
+  const uint32_t compression = U32(h + 16);
+  const unsigned bpp = h[14] | h[15] << 8;
   uint64_t need = compression == 1 || compression == 2
-                      ? U32(header.data() + 20)
+                      ? U32(h + 20)
                       : ((uint64_t(layout.width) * bpp + 31) / 32) * 4 * uint64_t(layout.height);
-  if (need > data.size()) std::abort();
+  if (need == 0 || need > data.size()) std::abort();
   volatile uint8_t last = data[need - 1];
   (void)last;
 }
@@ -36,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view file(reinterpret_cast<const char*>(data), size);
   size_t offBits = 0;
   if (dib::FileBitsOffset(file, offBits)) {
-    if (offBits > size || offBits < dib::kFileHeaderSize + dib::kInfoHeaderSize) std::abort();
+    if (offBits > size || offBits < dib::kFileHeaderSize + dib::kCoreHeaderSize) std::abort();
     Check(data + dib::kFileHeaderSize, offBits - dib::kFileHeaderSize, data + offBits, size - offBits);
   }
   size_t infoBytes = 0;

@@ -104,6 +104,7 @@ bool NormalizeInfo(const uint8_t* info, size_t infoBytes, size_t bitsBytes, std:
       if (h.height < 0 || sizeImage > bitsBytes) return false;
       // Writers that leave the coded size out: the codes run to the end of the bits.
       if (sizeImage == 0) sizeImage = (uint32_t)bitsBytes;
+      if (sizeImage == 0) return false;  // no codes at all: no picture
       break;
     default:
       return false;

@@ -27,6 +27,7 @@ using LPCSTR = const char*;
 #define TRUE 1
 #define FALSE 0
 #define MAX_PATH 260
+#define CP_ACP 0u
 #define CP_UTF8 65001u
 #define MB_OK 0x0u
 #define MB_ICONINFORMATION 0x40u
@@ -37,6 +38,11 @@ using LPCSTR = const char*;
 int MultiByteToWideChar(UINT codePage, DWORD flags, const char* src, int srcLen, wchar_t* dst, int dstLen);
 int WideCharToMultiByte(UINT codePage, DWORD flags, const wchar_t* src, int srcLen, char* dst, int dstLen,
                         const char* defaultChar, LPBOOL usedDefault);
+
+// The ANSI code page here is 936, the one the program runs under: its lead bytes are 0x81-0xFE.
+inline BOOL IsDBCSLeadByteEx(UINT codePage, BYTE b) {
+  return (codePage == CP_ACP || codePage == 936u) && b >= 0x81 && b <= 0xFE;
+}
 
 inline void OutputDebugStringA(const char*) {}
 
