@@ -255,9 +255,14 @@ void CheckTables(TDbConnection& connection, const TStringList& names, bool isSys
 void CheckLocalDatabase(TDbConnection& open, bool isSystem) {
   // A damaged file gets nothing added: writing into it could only spread the damage, and it
   // is not handed to the program.
-  open.CheckWhole();
   TStringList names;
-  open.GetTableNames(names);
+  {
+    // One read lock for the check and the table list; the tables are added after it, each
+    // in a transaction of its own.
+    TDbReadBatch batch(open);
+    open.CheckWhole();
+    open.GetTableNames(names);
+  }
   try {
     CheckTables(open, names, isSystem);
   } catch (const std::exception&) {
@@ -366,12 +371,14 @@ void StartLocalDatabases(const std::string& programFolder) {
   if (SystemDb.Opened)
     StartStep("ReadConfig", [&] {
       connect(*Data->ADOConnection, SystemDb.ConnectionString);
+      TDbReadBatch batch(*Data->ADOConnection);
       SeoQueryUrl = Data->ReadConfig("SeoUrl", "QueryUrl");
       DomainQueryUrl = Data->ReadConfig("SeoUrl", "Domainurl");
     });
   if (PersonalDb.Opened)
     StartStep("ReadShortMessages", [&] {
       connect(*Data->AdoConnSecond, PersonalDb.ConnectionString);
+      TDbReadBatch batch(*Data->AdoConnSecond);
       if (ShortWords) {
         ShortWords->Clear();
         Data->ReadShortMessages(*ShortWords);

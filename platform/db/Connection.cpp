@@ -184,6 +184,18 @@ sqlite3* TDbConnection::Handle() const {
   return db_;
 }
 
+TDbReadBatch::TDbReadBatch(TDbConnection& connection) {
+  sqlite3* db = connection.Connected() ? connection.Handle() : nullptr;
+  if (db && sqlite3_get_autocommit(db) && sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK) db_ = db;
+}
+
+TDbReadBatch::~TDbReadBatch() {
+  // A statement inside may have ended the transaction itself (a failure that rolls back).
+  if (!db_ || sqlite3_get_autocommit(db_)) return;
+  if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
 void TDbConnection::CheckWhole() {
   sqlite3* db = Handle();
   using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;

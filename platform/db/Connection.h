@@ -15,6 +15,22 @@ class TDbBackup;
 class TStringList;
 struct sqlite3;
 
+// While it lives, the statements run through the connection share one read transaction:
+// one lock on the file and one look at whether it changed, instead of one for each
+// statement. A statement that writes takes the write lock as it would. The transaction
+// ends with the object; when it cannot begin (the connection is closed, or one is already
+// open) the statements run as they would without it.
+class TDbReadBatch {
+ public:
+  explicit TDbReadBatch(class TDbConnection& connection);
+  ~TDbReadBatch();
+  TDbReadBatch(const TDbReadBatch&) = delete;
+  TDbReadBatch& operator=(const TDbReadBatch&) = delete;
+
+ private:
+  sqlite3* db_ = nullptr;  // set while the transaction is this object's
+};
+
 class TDbConnection : public TComponent {
   KARV_CLASS(TDbConnection, TComponent)
  public:

@@ -220,6 +220,47 @@ TEST(DbConnection, MendCreationClaimsItsFileSoAFileMadeMeanwhileIsNeverRemoved) 
   }
 }
 
+// Another connection's write must wait for the whole batch, not for one statement; what the
+// batch wrote is kept when it ends, and a batch on a closed connection or inside another
+// changes nothing.
+TEST(DbConnection, AReadBatchKeepsOneReadLockUntilItEnds) {
+  Db db;
+  db.Insert("甲", 1);
+  TDbConnection other(nullptr);
+  other.SetConnectionTimeout(0);
+  other.SetConnectionString(Cs(db.path));
+  TDbQuery w(nullptr);
+  w.SetConnection(&other);
+  auto write = [&](const std::string& sql) {
+    w.Close();
+    w.SQL().Clear();
+    w.SQL().Add(sql);
+    try {
+      w.ExecSQL();
+      return true;
+    } catch (const EDatabaseError&) {
+      return false;
+    }
+  };
+  {
+    TDbReadBatch batch(db.conn);
+    TDbReadBatch inner(db.conn);
+    db.Select("select Name from t");
+    EXPECT_EQ(db.q.FieldByName("Name").AsString(), "甲");
+    db.q.Close();
+    EXPECT_FALSE(write("insert into t (Name, Num) values ('乙', 2)"));
+    db.Insert("丙", 3);
+  }
+  EXPECT_TRUE(sqlite3_get_autocommit(db.conn.Handle()));
+  EXPECT_TRUE(write("insert into t (Name, Num) values ('乙', 2)"));
+  db.Select("select count(*) as n from t");
+  EXPECT_EQ(db.q.FieldByName("n").AsInteger(), 3);
+  db.q.Close();
+  TDbConnection closed(nullptr);
+  TDbReadBatch nothing(closed);
+  EXPECT_FALSE(closed.Connected());
+}
+
 TEST(DbConnection, ListsUserTablesOnly) {
   Db db;
   db.Run({"CREATE TABLE Zeta (Id INTEGER PRIMARY KEY AUTOINCREMENT, a)"});
