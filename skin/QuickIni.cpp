@@ -13,6 +13,7 @@ void TQuickIni::LoadFromStream(std::string_view text) {
   lines_.Clear();
   sections_.Clear();
   heads_.clear();
+  names_.clear();
   size_t i = 0;
   while (i < text.size()) {
     size_t end = i;
@@ -23,6 +24,9 @@ void TQuickIni::LoadFromStream(std::string_view text) {
     if (i < text.size() && text[i] == '\n') ++i;
     if (line.empty() || line[0] == ';') continue;
     int at = lines_.Add(line);
+    size_t eq = line.find('=');
+    names_.push_back(eq == std::string::npos ? std::string()
+                                             : sys::LowerCase(sys::Trim(std::string_view(line).substr(0, eq))));
     if (IsHead(line)) {
       sections_.Add(line, (void*)(intptr_t)at);
       heads_.emplace(sys::LowerCase(line), at);  // the first of equal heads stays
@@ -30,11 +34,7 @@ void TQuickIni::LoadFromStream(std::string_view text) {
   }
 }
 
-std::string TQuickIni::LineName(int line) const {
-  const std::string& t = lines_[line];
-  size_t eq = t.find('=');
-  return eq == std::string::npos ? std::string() : sys::LowerCase(sys::Trim(std::string_view(t).substr(0, eq)));
-}
+const std::string& TQuickIni::LineName(int line) const { return names_[(size_t)line]; }
 
 std::string TQuickIni::LineValue(int line) const {
   const std::string& t = lines_[line];

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/rtl/StringList.h"
 
@@ -24,7 +25,7 @@ class TQuickIni {
 
  private:
   // The folded name of a key line (text before the first "="), empty without "=".
-  std::string LineName(int line) const;
+  const std::string& LineName(int line) const;
   std::string LineValue(int line) const;
   bool IsSection(int line) const;
   // Index in Lines of the first head "[section]" (any case), or -1.
@@ -35,4 +36,7 @@ class TQuickIni {
   // Each head folded to lower case, with the index in lines_ of its first occurrence: a
   // look-up per key must not walk thousands of sections.
   std::unordered_map<std::string, int> heads_;
+  // LineName of every kept line, folded once: the model reads hundreds of keys, and each
+  // look-up compares the names of a whole section.
+  std::vector<std::string> names_;
 };

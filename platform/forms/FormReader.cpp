@@ -1,6 +1,5 @@
 #include "platform/forms/FormReader.h"
 
-#include <cctype>
 #include <map>
 
 #include "platform/forms/Controls.h"
@@ -13,6 +12,17 @@ namespace {
 std::map<std::string, TComponentFactory>& Factories() {
   static std::map<std::string, TComponentFactory> f;
   return f;
+}
+
+// A description's syntax is ASCII. The C library's classifiers would ask the thread's locale
+// for every character, and the picture blocks hold tens of thousands of them.
+constexpr bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+constexpr bool IsLetterOrDigit(char c) { return IsLetter(c) || IsDigit(c); }
+// The value of a hex digit, or -1.
+constexpr int HexValue(char c) {
+  return IsDigit(c) ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
 }
 
 enum class Tok { End, Ident, String, Number, Symbol, Binary };
@@ -34,17 +44,17 @@ class Lexer {
     t.line = line_;
     if (p_ >= s_.size()) return t;
     char c = s_[p_];
-    if (std::isalpha((unsigned char)c) || c == '_') {
+    if (IsLetter(c) || c == '_') {
       size_t b = p_;
-      while (p_ < s_.size() && (std::isalnum((unsigned char)s_[p_]) || s_[p_] == '_' || s_[p_] == '.')) ++p_;
+      while (p_ < s_.size() && (IsLetterOrDigit(s_[p_]) || s_[p_] == '_' || s_[p_] == '.')) ++p_;
       t.kind = Tok::Ident;
       t.text = s_.substr(b, p_ - b);
       return t;
     }
-    if (std::isdigit((unsigned char)c) || c == '-' || c == '$') {
+    if (IsDigit(c) || c == '-' || c == '$') {
       size_t b = p_;
       ++p_;
-      while (p_ < s_.size() && std::isalnum((unsigned char)s_[p_])) ++p_;
+      while (p_ < s_.size() && IsLetterOrDigit(s_[p_])) ++p_;
       t.kind = Tok::Number;
       t.text = s_.substr(b, p_ - b);
       try {
@@ -60,7 +70,7 @@ class Lexer {
       while (p_ < s_.size() && (s_[p_] == '\'' || s_[p_] == '#')) {
         if (s_[p_] == '#') {
           size_t b = ++p_;
-          while (p_ < s_.size() && std::isdigit((unsigned char)s_[p_])) ++p_;
+          while (p_ < s_.size() && IsDigit(s_[p_])) ++p_;
           if (b == p_) Fail(line_, "character code expected");
           utf8 += (char)std::stoi(s_.substr(b, p_ - b));
           continue;
@@ -86,13 +96,14 @@ class Lexer {
     if (c == '{') {
       ++p_;
       std::string bytes;
+      if (size_t close = s_.find('}', p_); close != std::string::npos) bytes.reserve((close - p_) / 2);
       int nibble = -1;
       while (p_ < s_.size() && s_[p_] != '}') {
         char h = s_[p_++];
         if (h == '\n') ++line_;
-        if (std::isspace((unsigned char)h)) continue;
-        if (!std::isxdigit((unsigned char)h)) Fail(line_, "invalid binary data");
-        int v = std::isdigit((unsigned char)h) ? h - '0' : (std::tolower(h) - 'a' + 10);
+        if (IsSpace(h)) continue;
+        int v = HexValue(h);
+        if (v < 0) Fail(line_, "invalid binary data");
         if (nibble < 0) nibble = v;
         else {
           bytes += (char)(nibble * 16 + v);
@@ -120,7 +131,7 @@ class Lexer {
     while (p_ < s_.size()) {
       char c = s_[p_];
       if (c == '\n') ++line_;
-      if (std::isspace((unsigned char)c)) {
+      if (IsSpace(c)) {
         ++p_;
       } else if (c == '/' && p_ + 1 < s_.size() && s_[p_ + 1] == '/') {
         while (p_ < s_.size() && s_[p_] != '\n') ++p_;

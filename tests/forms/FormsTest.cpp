@@ -332,6 +332,8 @@ TEST_F(FormsTest, BadDescriptionsAreRejectedWithTheirReason) {
       {"object TestFrm: TTestFrm\n  OnCreate = btnOkClick\n  Visible = Maybe\nend", "True or False expected"},
       {"object TestFrm: TTestFrm\n  Caption = 'x'\n", "'end' expected"},
       {"object Other: TOtherFrm\nend", "not of TTestFrm"},
+      {"object TestFrm: TTestFrm\n  Tag = {0A ff\n 0G}\nend", "line 3: invalid binary data"},
+      {"object TestFrm: TTestFrm\n  Tag = {0Af}\nend", "unterminated binary data"},
   };
   for (const auto& c : cases) {
     auto* f = new TTestFrm(nullptr);
