@@ -119,7 +119,23 @@ std::string Trim(std::string_view s) {
   return std::string(s.substr(b, e - b));
 }
 
-bool SameText(std::string_view a, std::string_view b) { return LowerCase(a) == LowerCase(b); }
+// LowerCase(a) == LowerCase(b) without making either: property and key look-ups compare
+// thousands of names.
+bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  auto fold = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; };
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = (unsigned char)a[i], y = (unsigned char)b[i];
+    if (x == y) {
+      // Equal lead bytes: the trail bytes are kept as they are, so they must be equal as they are.
+      if (IsLeadByte(x) && i + 1 < a.size() && a[++i] != b[i]) return false;
+      continue;
+    }
+    // A lead byte is no letter: it differs from whatever the other string holds there.
+    if (fold(x) != fold(y)) return false;
+  }
+  return true;
+}
 
 std::string IntToStr(long long v) { return std::to_string(v); }
 

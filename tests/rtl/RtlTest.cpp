@@ -45,6 +45,14 @@ TEST(CodePage, CaseMappingLeavesTrailBytesAlone) {
   EXPECT_EQ(sys::LowerCase(dbcs + "AB"), dbcs + "ab");
   EXPECT_EQ(sys::UpperCase(s), "C:\\数据AB");
   EXPECT_TRUE(sys::SameText("LoginInfo", "LOGININFO"));
+  // As their lower-case forms compare: a trail byte's case counts, a lead byte is no letter.
+  struct { std::string a, b; bool same; } cases[] = {
+      {dbcs + "AB", dbcs + "ab", true}, {"\xB0\x41", "\xB0\x61", false}, {"数据Ab", "数据aB", true},
+      {"Ab\xB0", "aB\xB0", true}, {"\xB0" "a", "A" "a", false}, {"ab", "abc", false}, {"", "", true}};
+  for (auto& c : cases) {
+    EXPECT_EQ(sys::SameText(c.a, c.b), c.same) << c.a << " / " << c.b;
+    EXPECT_EQ(sys::SameText(c.a, c.b), sys::LowerCase(c.a) == sys::LowerCase(c.b)) << c.a << " / " << c.b;
+  }
 }
 
 // Lead bytes are the system's own for its ANSI code page: under code page 1252 the bytes
