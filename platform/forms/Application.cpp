@@ -119,6 +119,14 @@ bool TApplication::ProcessMessage(MSG& msg) {
     terminated_ = true;
     return true;
   }
+  if (hints_) {
+    try {
+      hints_->Input(msg);
+    } catch (...) {
+      // A hint that cannot show must not cost the message.
+      ReportCallbackException("TApplicationHints.Input");
+    }
+  }
   bool handled = false;
   if (OnMessage) OnMessage(msg, handled);
   if (!handled && (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN)) handled = IsShortCutKey(msg);

@@ -42,9 +42,13 @@ bool IdentToColor(const std::string& text, TColor& out) {
 }
 
 int ScreenPixelsPerInch() {
-  TMeasureDC dc;
-  int ppi = GetDeviceCaps(dc.Handle(), LOGPIXELSY);
-  return ppi > 0 ? ppi : 96;
+  // Read once, as the screen object does: every font's height asks for it.
+  static const int ppi = [] {
+    TMeasureDC dc;
+    int v = GetDeviceCaps(dc.Handle(), LOGPIXELSY);
+    return v > 0 ? v : 96;
+  }();
+  return ppi;
 }
 
 TFont::TFont() {

@@ -30,14 +30,9 @@ bool IsClickOrKey(UINT msg) {
 }
 }  // namespace
 
-TApplicationHints::TApplicationHints() {
-  hook_ = SetWindowsHookExA(WH_GETMESSAGE, &TApplicationHints::InputHook, nullptr, GetCurrentThreadId());
-  if (!hook_) throw Exception("TApplication: cannot watch the pointer for hints (error " + std::to_string(GetLastError()) + ")");
-}
+TApplicationHints::TApplicationHints() = default;
 
-TApplicationHints::~TApplicationHints() {
-  if (hook_) UnhookWindowsHookEx(hook_);
-}
+TApplicationHints::~TApplicationHints() = default;
 
 void TApplicationHints::SetShowHint(bool v) {
   showHint_ = v;
@@ -69,17 +64,6 @@ std::string TApplicationHints::HintOf(const TControl* c) {
   for (; c; c = c->Parent())
     if (!c->Hint().empty()) return c->Hint();
   return {};
-}
-
-LRESULT CALLBACK TApplicationHints::InputHook(int code, WPARAM wp, LPARAM lp) {
-  if (code == HC_ACTION && wp == PM_REMOVE && Application) {
-    try {
-      if (TApplicationHints* hints = Application->Hints()) hints->Input(*reinterpret_cast<const MSG*>(lp));
-    } catch (...) {
-      ReportCallbackException("TApplicationHints.InputHook");
-    }
-  }
-  return CallNextHookEx(nullptr, code, wp, lp);
 }
 
 void TApplicationHints::Input(const MSG& m) {

@@ -5,9 +5,11 @@
 // has been on another control. Moving straight from one shown hint to another control's
 // takes only a short pause.
 //
-// The application makes one TApplicationHints on its GUI thread; it watches the thread's
-// input through a message hook (so modal loops and message boxes are covered too) and owns
-// the hint window and its timer. While the pointer is over the thread's windows or a hint
+// The application makes one TApplicationHints on its GUI thread and hands it every message
+// its loops take from the queue (Input); it owns the hint window and its timer. A hook would
+// see the system's own loops too, but under Wine every hook costs a round trip to the server
+// for every message the thread takes; a menu or a message box that comes up is met by the
+// poll instead (the pointer is then on no control with a hint). While the pointer is over the thread's windows or a hint
 // shows, a timer reads where the pointer is and finds the control under it afresh each time,
 // so a control freed meanwhile is never touched.
 #pragma once
@@ -38,17 +40,17 @@ class TApplicationHints {
   // point, or the nearest of its parents, whose ShowHint holds; nullptr when there is none
   // or there is no hint text.
   static TControl* HintControlAt(POINT screen);
+  // A message taken from the thread's queue: pointer moves start the watch, clicks and keys
+  // take the hint away.
+  void Input(const MSG& m);
   // The text a control's hint shows: its own Hint, else the nearest parent's that has one.
   static std::string HintOf(const TControl* c);
 
  private:
-  static LRESULT CALLBACK InputHook(int code, WPARAM wp, LPARAM lp);
-  void Input(const MSG& m);
   // Looks where the pointer is: a new control starts its pause; a pause run out shows the hint.
   void Poll(TObject*);
   void HideHint();
 
-  HHOOK hook_ = nullptr;
   bool showHint_ = true;
   // Identities only (never dereferenced): the control the pointer was last seen on, and the
   // one whose hint shows.

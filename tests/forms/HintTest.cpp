@@ -3,14 +3,30 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <functional>
+
 #include "platform/forms/Forms.h"
 #include "platform/forms/Properties.h"
 #include "platform/forms/StdCtrls.h"
 #include "tests/support/TestApplication.h"
 #include "tests/support/TestSupport.h"
 
-using testing_support::PumpFor;
-using testing_support::PumpUntil;
+namespace {
+// The application's own loop: hints watch the messages it takes.
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
+  DWORD start = GetTickCount();
+  while (!done()) {
+    if ((int)(GetTickCount() - start) >= timeoutMs) return done();
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    Application->ProcessMessages();
+  }
+  return true;
+}
+void PumpFor(int ms) {
+  DWORD start = GetTickCount();
+  PumpUntil([&] { return (int)(GetTickCount() - start) >= ms; }, ms + 1000);
+}
+}  // namespace
 
 TEST(Hints, ShowHintFollowsTheParentUntilTheControlSetsItsOwn) {
   testing_support::TestApplication();
