@@ -148,10 +148,16 @@ struct Side {
   // Opens the waiting messages as the hot key does.
   void HotKey() const { PostMessageA(main, WM_HOTKEY, 0, 0); }
 
-  // Types into a chat window's send box and sends.
+  // Types into a chat window's send box (its lowest rich edit: the conversation's read-only
+  // style is lifted while a burst of entries is appended) and sends.
   static void Send(HWND chat, const std::string& text) {
-    HWND box = FindChild(chat, [](HWND h) {
-      return sys::SameText(ClassOf(h).substr(0, 8), "RichEdit") && !(GetWindowLongA(h, GWL_STYLE) & ES_READONLY);
+    HWND box = nullptr;
+    LONG boxTop = 0;
+    FindChild(chat, [&](HWND h) {
+      RECT r{};
+      if (sys::SameText(ClassOf(h).substr(0, 8), "RichEdit") && GetWindowRect(h, &r) && (!box || r.top > boxTop))
+        box = h, boxTop = r.top;
+      return false;
     });
     SendMessageA(box, WM_SETTEXT, 0, (LPARAM)text.c_str());
     PostClick(FindChildByText(chat, "Button", "发送"));
