@@ -215,7 +215,7 @@ class TMainFrm : public TForm {
   bool openingMessages_ = false;
   bool openingHadWaiting_ = false;
   // A slice is short enough that the program answers within a blink.
-  static constexpr std::chrono::milliseconds kOpeningSlice{12};
+  static constexpr std::chrono::milliseconds kOpeningSlice{15};
   static constexpr std::chrono::milliseconds kOpeningPaintEvery{100};
   std::chrono::steady_clock::time_point openingPainted_;
   static constexpr UINT kOpenNextSlice = WM_APP + 0x147;

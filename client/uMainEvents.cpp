@@ -307,14 +307,16 @@ void TMainFrm::OpenWaitingSlice() {
   } guard{openingMessages_};
   const auto start = std::chrono::steady_clock::now();
   auto& waiting = Users().ReceiveMsgList;
+  bool ended = false, opened = false;
   do {
-    if (waiting.empty() || !OpenFirstWaiting()) {
-      guard.done = true;
-      return EndOpening();
-    }
-  } while (std::chrono::steady_clock::now() - start < kOpeningSlice);
+    ended = waiting.empty() || !OpenFirstWaiting();
+    opened = opened || !ended;
+  } while (!ended && std::chrono::steady_clock::now() - start < kOpeningSlice);
+  // The main window comes up once for the slice's entries: nothing is drawn between them,
+  // and each showing walks the windows above it.
+  if (opened) Show();
   guard.done = true;
-  if (!PostMessageA(Handle(), kOpenNextSlice, 0, 0)) EndOpening();
+  if (ended || !PostMessageA(Handle(), kOpenNextSlice, 0, 0)) EndOpening();
 }
 
 bool TMainFrm::OpenFirstWaiting() {
@@ -346,7 +348,6 @@ bool TMainFrm::OpenFirstWaiting() {
     AppendCustomerRecord(block);
   }
   SetUpChatWindow(window, entry.Sender, isFriend);
-  Show();
   try {
     if (!waiting.empty()) waiting.erase(waiting.begin());
   } catch (const std::exception& e) {
