@@ -195,7 +195,7 @@ void TChatFrm::ySendContentKeyPress(TObject*, char&) {}
 
 void TChatFrm::AppendEntry(const std::string& text, const TTextAttributes& a) {
   bool first = yReceiveContent->TextLength() == 0;
-  yReceiveContent->AppendText((first ? "" : "\r\n") + text, a);
+  yReceiveContent->AppendText((first ? "" : "\r\n") + text, a, !drawingHeld_);
 }
 
 void TChatFrm::HoldConversationDrawing() {
@@ -203,11 +203,17 @@ void TChatFrm::HoldConversationDrawing() {
   if (!PostMessageA(Handle(), kDrawConversation, 0, 0)) return;
   drawingHeld_ = true;
   SendMessageA(yReceiveContent->Handle(), WM_SETREDRAW, FALSE, 0);
+  // An append to a read-only edit lifts that state and sets it again, each a style change
+  // and a repaint of the frame: lifted once for the burst instead. No input can reach the
+  // edit meanwhile, as any message loop takes the posted release before input.
+  readOnlyHeld_ = yReceiveContent->ReadOnly();
+  if (readOnlyHeld_) yReceiveContent->SetReadOnly(false);
 }
 
 void TChatFrm::ReleaseConversationDrawing() {
   if (!drawingHeld_) return;
   drawingHeld_ = false;
+  if (readOnlyHeld_) yReceiveContent->SetReadOnly(true);
   HWND h = yReceiveContent->Handle();
   SendMessageA(h, WM_SETREDRAW, TRUE, 0);
   yReceiveContent->ScrollToEnd();
@@ -303,7 +309,6 @@ void TChatFrm::WMKeFuChatMsg(TMessage& m) {
   else entry = dt::DateTimeToStr(block->Time) + "(离线留言)" + "\r\n" + text;
   HoldConversationDrawing();
   AppendEntry(entry, a);
-  if (!drawingHeld_) yReceiveContent->ScrollToEnd();
   m.Result = 1;
 }
 

@@ -132,6 +132,7 @@ class TChatFrm : public TForm {
   void HoldConversationDrawing();
   void ReleaseConversationDrawing();
   bool drawingHeld_ = false;
+  bool readOnlyHeld_ = false;  // the conversation was read-only when the hold lifted that
   // What the partner setup last showed: set again for every waiting message opened.
   std::string partnerShown_;
 

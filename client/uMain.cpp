@@ -331,6 +331,15 @@ void TMainFrm::WndProc(TMessage& m) {
     FlashTrayHasMsg();
     return;
   }
+  if (m.Msg == kOpenNextSlice) {
+    ContinueOpening();
+    return;
+  }
+  if (m.Msg == WM_TIMER && m.WParam == kOpeningTimer) {
+    KillTimer(Handle(), kOpeningTimer);
+    OpenWaitingSlice();
+    return;
+  }
   // The window can never be maximised.
   if (m.Msg == WM_SYSCOMMAND && (m.WParam & 0xFFF0) == SC_MAXIMIZE) m.WParam = 0;
   TForm::WndProc(m);
@@ -339,8 +348,10 @@ void TMainFrm::WndProc(TMessage& m) {
 // ---------------------------------------------------------------- destruction
 
 void TMainFrm::DoTearDown() {
-  // No server event may reach the window once it has ended, whether or not it is freed yet.
+  // No server event may reach the window once it has ended, whether or not it is freed yet,
+  // nor a slice of an opening.
   ReleaseServerEvents();
+  openingMessages_ = false;
   TForm::DoTearDown();
 }
 

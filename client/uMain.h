@@ -4,6 +4,7 @@
 // windows. Closing it ends the program.
 // GUI thread only. The application owns it; the global MainFrm points to it while it exists.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -120,8 +121,11 @@ class TMainFrm : public TForm {
 
   // Logs in to the service's web site inside the hidden browser pane.
   void OpenServiceUrl();
-  // Brings the waiting messages up, or the main window back when there are none.
+  // Brings the waiting messages up, or the main window back when there are none. A long
+  // list is opened in slices, each continued by a message the window posts to itself, so the
+  // program paints and answers meanwhile; one opening at a time.
   void FlashTrayHasMsg();
+  bool OpeningMessages() const { return openingMessages_; }
   // The address of a page of the service's web server.
   static std::string ServiceUrl(const std::string& path);
   // The path of today's record of customer messages.
@@ -209,6 +213,23 @@ class TMainFrm : public TForm {
   // with the selected contact.
   void ChatFromList(TListBox* list, bool enterpriseFriend);
   bool openingMessages_ = false;
+  bool openingHadWaiting_ = false;
+  // A slice is short enough that the program answers within a blink.
+  static constexpr std::chrono::milliseconds kOpeningSlice{15};
+  static constexpr std::chrono::milliseconds kOpeningPaintEvery{100};
+  std::chrono::steady_clock::time_point openingPainted_;
+  static constexpr UINT kOpenNextSlice = WM_APP + 0x147;
+  static constexpr UINT_PTR kOpeningTimer = 0x4F70;
+  // One slice of an opening: entries for a while, then the rest posted, or the end.
+  void OpenWaitingSlice();
+  // The posted continuation: pending input and paints go first.
+  void ContinueOpening();
+  // Opens the first waiting entry; false when no chat window could be had (it keeps waiting).
+  bool OpenFirstWaiting();
+  void EndOpening();
+  // The chat window a message of this partner may go to at once: none while messages of
+  // theirs still wait, so that the conversation keeps the order they arrived in.
+  TCustomForm* WindowForArrival(const std::string& sender, bool enterpriseFriend);
   // Flashes a chat window and the application's window for a message handed to it.
   void FlashBoth(TCustomForm* window);
   static constexpr DWORD kFlashBurstMs = 250;

@@ -5,6 +5,7 @@
 // binds it to its protocol number and logs its failure under its own name.
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "client/ChatWindows.h"
@@ -98,6 +99,12 @@ TMessageBlock CustomerBlock(const std::string& sender, const std::string& text, 
   b.Time = time;
   b.Formatted = BuildCustomerFormattedText(10, "宋体", "0", text);
   return b;
+}
+
+// Paints what is waiting to be painted in one of the thread's windows.
+BOOL CALLBACK PaintNow(HWND window, LPARAM) {
+  UpdateWindow(window);
+  return TRUE;
 }
 
 }  // namespace
@@ -227,7 +234,7 @@ void TMainFrm::OnReceiveChatMsg(TObject*, const uint8_t* Frame, int32_t Held) {
   CurrentMsg.Time = m.Time;
   CurrentMsg.Kind = isFriend ? 1 : 0;
   CurrentMsg.Flag = 0;  // a live entry: its block goes to the window as it is
-  if (TCustomForm* window = chat_windows::Find(sender, isFriend)) {
+  if (TCustomForm* window = WindowForArrival(sender, isFriend)) {
     try {
       FlashBoth(window);
       PostChatToWindow(window, block);
@@ -248,57 +255,111 @@ void TMainFrm::OnReceiveChatMsg(TObject*, const uint8_t* Frame, int32_t Held) {
   }
 }
 
+TCustomForm* TMainFrm::WindowForArrival(const std::string& sender, bool enterpriseFriend) {
+  const uint8_t kind = enterpriseFriend ? 1 : 0;
+  for (const TReceivedMsg& e : Users().ReceiveMsgList)
+    if (e.Kind == kind && e.Sender == sender) return nullptr;
+  return chat_windows::Find(sender, enterpriseFriend);
+}
+
 void TMainFrm::FlashTrayHasMsg() {
-  // Handing a block over can pump messages; one opening at a time.
   if (openingMessages_ || !ServiceClient) {
     TrayNotifyIcon->ShowMainForm();
     return;
   }
   openingMessages_ = true;
-  struct ResetOnExit {
-    bool& flag;
-    ~ResetOnExit() { flag = false; }
-  } reset{openingMessages_};
-  auto& waiting = Users().ReceiveMsgList;
   // With nothing waiting only the main window comes back: the tray keeps its picture, the
   // disconnected one included.
-  const bool hadWaiting = !waiting.empty();
-  while (!waiting.empty()) {
-    TReceivedMsg entry = waiting.front();
-    if (TrayNotifyIcon->IconIndex() == 1) TrayNotifyIcon->SetIconIndex(0);
-    const bool isFriend = entry.Kind == 1;
-    TCustomForm* window = nullptr;
-    try {
-      window = OpenChatWindow(entry.Sender, isFriend);
-    } catch (const std::exception& e) {
-      WriteErrorLog(What(e) + "ChatFrm:=TChatFrm.create(Owner)出错");
-    }
-    // Without a window the entry keeps waiting rather than being lost.
-    if (!window) break;
-    if (entry.Flag == 0) {
-      PostChatToWindow(window, entry.Text);
-      if (!isFriend) AppendCustomerRecord(entry.Text);
-    } else if (isFriend) {
-      for (TOfflineRecord& r : OfflineMsgQueue->Items)
-        if (r.Sender == entry.Sender && !r.Shown) {
-          PostChatToWindow(window, r.Text);
-          r.Shown = true;
-        }
-    } else {
-      // A customer's stored message carries its plain text.
-      std::string block = BuildBlock(CustomerBlock(entry.Sender, entry.Text, entry.Time));
-      PostChatToWindow(window, block);
-      AppendCustomerRecord(block);
-    }
-    SetUpChatWindow(window, entry.Sender, isFriend);
-    Show();
-    try {
-      if (!waiting.empty()) waiting.erase(waiting.begin());
-    } catch (const std::exception& e) {
-      WriteErrorLog(What(e) + "UserManager.ReceiveMsgList.Remove(pReceiveMsg)");
-    }
+  openingHadWaiting_ = !Users().ReceiveMsgList.empty();
+  OpenWaitingSlice();
+}
+
+void TMainFrm::ContinueOpening() {
+  if (!openingMessages_) return;
+  // Posted messages come before input and paints. Waiting input gets its turn through a
+  // timer, which comes after it; what waits to be painted is painted here, a few times a
+  // second, as a paint of a long conversation costs about as much as a slice.
+  const DWORD pending = HIWORD(GetQueueStatus(QS_INPUT | QS_PAINT));
+  if ((pending & QS_INPUT) && SetTimer(Handle(), kOpeningTimer, USER_TIMER_MINIMUM, nullptr)) return;
+  const auto now = std::chrono::steady_clock::now();
+  if ((pending & QS_PAINT) && now - openingPainted_ >= kOpeningPaintEvery) {
+    openingPainted_ = now;
+    EnumThreadWindows(GetCurrentThreadId(), PaintNow, 0);
   }
-  if (waiting.empty() && (hadWaiting || TrayNotifyIcon->CycleIcons())) StopBlinking();
+  OpenWaitingSlice();
+}
+
+void TMainFrm::OpenWaitingSlice() {
+  if (!openingMessages_) return;
+  // The window, the program or its connection ended between slices: what waits stays where
+  // a normal exit leaves it.
+  if (tornDown_ || !ServiceClient || !Application || Application->Terminated()) {
+    openingMessages_ = false;
+    return;
+  }
+  // A failure ends the opening; the rest keeps waiting behind the tray icon.
+  struct EndOnThrow {
+    bool& opening;
+    bool done = false;
+    ~EndOnThrow() {
+      if (!done) opening = false;
+    }
+  } guard{openingMessages_};
+  const auto start = std::chrono::steady_clock::now();
+  auto& waiting = Users().ReceiveMsgList;
+  bool ended = false, opened = false;
+  do {
+    ended = waiting.empty() || !OpenFirstWaiting();
+    opened = opened || !ended;
+  } while (!ended && std::chrono::steady_clock::now() - start < kOpeningSlice);
+  // The main window comes up once for the slice's entries: nothing is drawn between them,
+  // and each showing walks the windows above it.
+  if (opened) Show();
+  guard.done = true;
+  if (ended || !PostMessageA(Handle(), kOpenNextSlice, 0, 0)) EndOpening();
+}
+
+bool TMainFrm::OpenFirstWaiting() {
+  auto& waiting = Users().ReceiveMsgList;
+  TReceivedMsg entry = waiting.front();
+  if (TrayNotifyIcon->IconIndex() == 1) TrayNotifyIcon->SetIconIndex(0);
+  const bool isFriend = entry.Kind == 1;
+  // Found again for every entry: the user may have closed it since the last.
+  TCustomForm* window = nullptr;
+  try {
+    window = OpenChatWindow(entry.Sender, isFriend);
+  } catch (const std::exception& e) {
+    WriteErrorLog(What(e) + "ChatFrm:=TChatFrm.create(Owner)出错");
+  }
+  if (!window) return false;
+  if (entry.Flag == 0) {
+    PostChatToWindow(window, entry.Text);
+    if (!isFriend) AppendCustomerRecord(entry.Text);
+  } else if (isFriend) {
+    for (TOfflineRecord& r : OfflineMsgQueue->Items)
+      if (r.Sender == entry.Sender && !r.Shown) {
+        PostChatToWindow(window, r.Text);
+        r.Shown = true;
+      }
+  } else {
+    // A customer's stored message carries its plain text.
+    std::string block = BuildBlock(CustomerBlock(entry.Sender, entry.Text, entry.Time));
+    PostChatToWindow(window, block);
+    AppendCustomerRecord(block);
+  }
+  SetUpChatWindow(window, entry.Sender, isFriend);
+  try {
+    if (!waiting.empty()) waiting.erase(waiting.begin());
+  } catch (const std::exception& e) {
+    WriteErrorLog(What(e) + "UserManager.ReceiveMsgList.Remove(pReceiveMsg)");
+  }
+  return true;
+}
+
+void TMainFrm::EndOpening() {
+  openingMessages_ = false;
+  if (HWND h = HandleIfAllocated()) KillTimer(h, kOpeningTimer);
+  if (Users().ReceiveMsgList.empty() && (openingHadWaiting_ || TrayNotifyIcon->CycleIcons())) StopBlinking();
   try {
     TrayNotifyIcon->ShowMainForm();
   } catch (const std::exception& e) {
@@ -339,7 +400,7 @@ void TMainFrm::OnEnterpriseOffLineMsg(TObject*, const uint8_t* Frame, int32_t He
     WriteErrorLog(What(e) + "分离重复用户出错，TMainFrm.OnEnterpriseOffLineMsg");
   }
   for (const std::string& sender : distinct) {
-    if (TCustomForm* window = chat_windows::Find(sender, true)) {
+    if (TCustomForm* window = WindowForArrival(sender, true)) {
       try {
         FlashBoth(window);
         for (size_t i = first; i < OfflineMsgQueue->Items.size(); ++i) {

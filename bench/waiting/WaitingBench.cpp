@@ -71,15 +71,17 @@ std::string TextOfEdit(HWND edit) {
   return s;
 }
 
-// The conversation of a chat window: its leftmost read-only rich edit.
+// The conversation of a chat window: its top left rich edit (the send box lies below it, the
+// history pane to its right). Not told by its read-only style, which a burst of entries lifts
+// while it is appended.
 HWND Conversation(HWND chat) {
   HWND best = nullptr;
-  LONG bestLeft = 0;
+  RECT bestRect{};
   FindChild(chat, [&](HWND h) {
-    if (sys::SameText(ClassOf(h).substr(0, 8), "RichEdit") && (GetWindowLongA(h, GWL_STYLE) & ES_READONLY)) {
+    if (sys::SameText(ClassOf(h).substr(0, 8), "RichEdit")) {
       RECT r;
       GetWindowRect(h, &r);
-      if (!best || r.left < bestLeft) best = h, bestLeft = r.left;
+      if (!best || r.left < bestRect.left || (r.left == bestRect.left && r.top < bestRect.top)) best = h, bestRect = r;
     }
     return false;
   });

@@ -190,13 +190,13 @@ void TRichEdit::SetSelText(const std::string& text) {
   if (readOnly_) SendMessageA(h, EM_SETREADONLY, TRUE, 0);
 }
 
-void TRichEdit::AppendText(const std::string& text, const TTextAttributes& a) {
+void TRichEdit::AppendText(const std::string& text, const TTextAttributes& a, bool scrollToEnd) {
   HWND h = Handle();
   int end = TextLength();
   SendMessageA(h, EM_SETSEL, end, end);
   SetSelAttributes(a);
   SetSelText(text);
-  ScrollToEnd();
+  if (scrollToEnd) ScrollToEnd();
 }
 
 // ---------------------------------------------------------------- registration

@@ -71,8 +71,9 @@ class TRichEdit : public TCustomMemo {
   // The attributes of the current selection; setting them formats it.
   TTextAttributes SelAttributes() const;
   void SetSelAttributes(const TTextAttributes& a);
-  // Appends text at the end in the given attributes (no line break added).
-  void AppendText(const std::string& text, const TTextAttributes& a);
+  // Appends text at the end in the given attributes (no line break added), and scrolls to
+  // the end unless told not to (a burst of appends scrolls once, after the last).
+  void AppendText(const std::string& text, const TTextAttributes& a, bool scrollToEnd = true);
   // Characters of the text as the control counts them (line breaks count once).
   int TextLength() const;
   // Replaces the selection with text; a zero byte in it becomes a blank.

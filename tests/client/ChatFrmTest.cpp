@@ -216,6 +216,12 @@ TEST_F(ChatFrmTest, ReceivedBlocksAreShownInTheirFont) {
   EXPECT_EQ(a.Color, 0xFF0000);
   EXPECT_EQ(a.Size, 12);
   EXPECT_EQ(AttributesAt(f->yReceiveContent, f->yReceiveContent->TextLength() - 2, 2).Color, 255);
+  // Once the burst is drawn the conversation takes no typing again.
+  HWND conversation = f->yReceiveContent->Handle();
+  EXPECT_TRUE(testing_support::PumpUntil([&] { return (GetWindowLongA(conversation, GWL_STYLE) & ES_READONLY) != 0; }));
+  const std::string drawn = f->yReceiveContent->Text();
+  SendMessageA(conversation, WM_CHAR, 'x', 1);
+  EXPECT_EQ(f->yReceiveContent->Text(), drawn);
 
   // A block whose lengths point past its record is dropped whole.
   std::string bad = BuildMessageBlock(online);

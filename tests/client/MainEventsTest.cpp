@@ -25,6 +25,7 @@
 #include "tests/client/LocalDbQuery.h"
 #include "tests/support/ScreenShot.h"
 #include "tests/support/TestSupport.h"
+#include "tools/serviceserver/ServiceBodies.h"
 #include "tools/serviceserver/ServiceServer.h"
 #include "tools/webstub/WebStub.h"
 
@@ -147,10 +148,16 @@ struct Side {
   // Opens the waiting messages as the hot key does.
   void HotKey() const { PostMessageA(main, WM_HOTKEY, 0, 0); }
 
-  // Types into a chat window's send box and sends.
+  // Types into a chat window's send box (its lowest rich edit: the conversation's read-only
+  // style is lifted while a burst of entries is appended) and sends.
   static void Send(HWND chat, const std::string& text) {
-    HWND box = FindChild(chat, [](HWND h) {
-      return sys::SameText(ClassOf(h).substr(0, 8), "RichEdit") && !(GetWindowLongA(h, GWL_STYLE) & ES_READONLY);
+    HWND box = nullptr;
+    LONG boxTop = 0;
+    FindChild(chat, [&](HWND h) {
+      RECT r{};
+      if (sys::SameText(ClassOf(h).substr(0, 8), "RichEdit") && GetWindowRect(h, &r) && (!box || r.top > boxTop))
+        box = h, boxTop = r.top;
+      return false;
     });
     SendMessageA(box, WM_SETTEXT, 0, (LPARAM)text.c_str());
     PostClick(FindChildByText(chat, "Button", "发送"));
@@ -792,4 +799,30 @@ TEST(MainEvents, MendACancelledOrOutlivedSessionsEndStoresEachThingOnce) {
     EXPECT_EQ(StoredLinesWith(*a, kLastWords), 1);
     EXPECT_EQ(RecordedTimes(*a, kLastWords), 1);
   }
+}
+
+// The session ends while a long list of waiting messages is being opened: the program ends as
+// the session's end ends it, and what the chat window showed by then is stored.
+TEST(MainEvents, TheSessionsEndMidOpeningStoresWhatWasShown) {
+  World w("127.0.0.73");
+  auto a = w.NewSide();
+  ASSERT_NE(a->LogIn("10001"), nullptr);
+  ASSERT_TRUE(WaitFor([&] { return w.server.IsOnline(10001); }));
+  const size_t friends = a->Friends().size();
+  std::string frames;
+  for (int i = 1; i <= 2000; ++i)
+    frames += stub::Frame(proto::ChatMsg,
+                          stub::ChatBody(0, 1, BuildFormattedText(10, "宋体", 0, "等着的话 #" + std::to_string(i) + "#"),
+                                         "10002", dt::Now()));
+  // A friend coming online after them shows they have all been taken.
+  frames += stub::Frame(proto::FriendOnline, stub::FriendRecordBody(stub::SampleFriend(30001, "c", "m", 1)));
+  ASSERT_TRUE(w.server.SendToAccount(10001, frames));
+  ASSERT_TRUE(WaitFor([&] { return a->Friends().size() > friends; }, 60000));
+  a->HotKey();
+  ASSERT_NE(a->ChatWindow("与企业好友10002交流中"), nullptr);
+  std::string report = RunTool("SessionEnder.exe", std::to_string(a->Pid()) + " end", 120000);
+  EXPECT_EQ(report.rfind("exit 0\n", 0), 0u) << report;
+  ASSERT_TRUE(a->process->Ended(20000));
+  EXPECT_EQ(a->process->ExitCode(), 0xE5u) << "ended by the session's end, not by itself or a fault";
+  EXPECT_EQ(StoredLinesWith(*a, "等着的话 #1#"), 1);
 }

@@ -10,6 +10,8 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "client/ChatWindows.h"
 #include "client/MessageBlock.h"
@@ -141,6 +143,36 @@ class MainHandlersTest : public ChatWorld {
       DeleteObject(frame);
     }
   }
+  // Lets an opening of waiting messages run its slices to its end.
+  void FinishOpening() { ASSERT_TRUE(PumpUntil([&] { return !frm_->OpeningMessages(); }, 60000)); }
+  void OpenWaiting() {
+    frm_->FlashTrayHasMsg();
+    FinishOpening();
+  }
+  static std::string Numbered(const std::string& prefix, int i) { return prefix + " #" + std::to_string(i) + "#"; }
+  // Whether `text` shows "<prefix> #1#" to "<prefix> #n#" each once, in that order.
+  static bool ShownOnceInOrder(const std::string& text, const std::string& prefix, int n) {
+    size_t at = 0;
+    for (int i = 1; i <= n; ++i) {
+      const std::string item = Numbered(prefix, i);
+      size_t found = text.find(item, at);
+      if (found == std::string::npos || text.find(item, found + 1) != std::string::npos) return false;
+      at = found + item.size();
+    }
+    return true;
+  }
+  // Hands `n` live messages of friend 10002 over, numbered from 1.
+  void HandFriendMessages(const std::string& prefix, int n) {
+    for (int i = 1; i <= n; ++i)
+      Hand(proto::ChatMsg, stub::ChatBody(0, 1, BuildFormattedText(10, "宋体", 0, Numbered(prefix, i)), "10002", dt::Now()));
+  }
+  // `n` messages of friend 10002 waiting, and an opening of them under way.
+  void StartOpening(const std::string& prefix, int n) {
+    HandFriendMessages(prefix, n);
+    frm_->FlashTrayHasMsg();
+    ASSERT_TRUE(frm_->OpeningMessages());
+  }
+  TChatFrm* ChatWith10002() const { return dynamic_cast<TChatFrm*>(chat_windows::Find("10002", true)); }
   TMessageBlock WaitingBlock(size_t i) const {
     const std::string& t = Users().ReceiveMsgList.at(i).Text;
     auto b = ReadMessageBlock(t.data(), t.size());
@@ -318,7 +350,7 @@ TEST_F(MainHandlersTest, ReceivedMessagesEachGetABlockOfTheirOwn) {
 
   // Opening them: one chat window per partner, each with its own messages, in arrival order;
   // the customer's go into the record too; the tray stops blinking.
-  frm_->FlashTrayHasMsg();
+  OpenWaiting();
   EXPECT_TRUE(Users().ReceiveMsgList.empty());
   EXPECT_FALSE(frm_->TrayNotifyIcon->CycleIcons());
   ASSERT_EQ(chat_windows::All().size(), 3u);
@@ -345,7 +377,7 @@ TEST_F(MainHandlersTest, MendEveryLineOfACustomersTextIsIndentedInTheRecord) {
   const std::string forged = "咨询客户10086  2026-01-01 08:00:00";
   Hand(proto::ChatMsg, stub::ChatBody(0, 0, BuildCustomerFormattedText(9, "Arial", "255", "你好\n" + forged + "\r\n第三句"),
                                       "555", dt::Now()));
-  frm_->FlashTrayHasMsg();
+  OpenWaiting();
   ASSERT_NE(chat_windows::Find("555", false), nullptr);
   TStringList lines;
   lines.SetText(frm_->yMemoReceive->Text());
@@ -391,7 +423,7 @@ TEST_F(MainHandlersTest, MendAMessageLongerThanTheBlockIsShownAndQueuedCut) {
     EXPECT_EQ(original.compare(0, kept.size(), kept), 0);
     EXPECT_EQ(kept.size() % 2, c.isFriend ? 0u : 1u) << "cut inside a character";
     // Opened, the window shows the text to its cut and the notice.
-    frm_->FlashTrayHasMsg();
+    OpenWaiting();
     auto* chat = dynamic_cast<TChatFrm*>(chat_windows::Find(c.sender, c.isFriend));
     ASSERT_NE(chat, nullptr);
     std::string shown = chat->yReceiveContent->Text();
@@ -416,7 +448,7 @@ TEST_F(MainHandlersTest, MendAfterMidnightTheNewDaysFileGetsOnlyThisRunsAddition
   frm_->FormShow(nullptr);
   ASSERT_NE(frm_->yMemoReceive->Text().find("上一天的话"), std::string::npos);
   Hand(proto::ChatMsg, stub::ChatBody(0, 0, BuildCustomerFormattedText(9, "Arial", "255", "半夜的话"), "555", clock.now));
-  frm_->FlashTrayHasMsg();
+  OpenWaiting();
   clock.now = dt::Encode({2031, 3, 5, 0, 10, 0, 0});
   for (TCustomForm* w : std::vector<TCustomForm*>(chat_windows::All())) TComponent::Free(w);
   frm_->FormDestroy(nullptr);  // the exit saves the record
@@ -471,6 +503,7 @@ TEST_F(MainHandlersTest, FriendsOfflineMessagesWaitPerSenderInTheQueue) {
   frm_->RefreshFriendList();
   frm_->yListEnterprise->SetItemIndex(0);
   frm_->yListEnterpriseDblClick(nullptr);
+  FinishOpening();
   EXPECT_TRUE(Users().ReceiveMsgList.empty());
   for (const TOfflineRecord& r : OfflineMsgQueue->Items) EXPECT_TRUE(r.Shown);
   EXPECT_EQ(chat_windows::All().size(), 2u);
@@ -687,7 +720,7 @@ TEST_F(MainHandlersTest, AMessageForAChatWindowBeingClosedReachesTheUser) {
   ASSERT_EQ(Users().ReceiveMsgList.size(), 1u);
   EXPECT_TRUE(frm_->TrayNotifyIcon->CycleIcons());
   PumpFor(100);  // the closed window is freed
-  frm_->FlashTrayHasMsg();
+  OpenWaiting();
   auto* opened = dynamic_cast<TChatFrm*>(chat_windows::Find("10002", true));
   ASSERT_NE(opened, nullptr);
   EXPECT_TRUE(IsWindowVisible(opened->Handle()));
@@ -832,4 +865,108 @@ TEST_F(MainHandlersTest, MendTheConnectionClosingMidBlinkLeavesTheNormalTrayFram
   // The next login finds the normal frame shown.
   frm_->LoginSucceeded(true, "10001");
   EXPECT_EQ(notify_.shown.back(), kConnectedFrame);
+}
+
+// Mend: the whole list was opened in one go, so for a long one the program answered nothing
+// and painted nothing until the end. It is opened in slices: another thread's messages are
+// answered meanwhile, and every text is shown once, in the order it came.
+TEST_F(MainHandlersTest, MendTheMainWindowAnswersWhileALongListIsOpened) {
+  Users().AddEnterpriseFriend(FriendOf(10002, 1));
+  const int n = 1200;
+  HandFriendMessages("等着的话", n);
+  ASSERT_EQ(Users().ReceiveMsgList.size(), size_t(n));
+  const HWND main = frm_->Handle();
+  std::atomic<bool> stop{false}, stopped{false};
+  std::atomic<int> answers{0};
+  std::thread asker([&] {
+    while (!stop) {
+      DWORD_PTR r = 0;
+      if (SendMessageTimeoutA(main, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &r)) ++answers;
+      Sleep(1);
+    }
+    stopped = true;
+  });
+  ASSERT_TRUE(PumpUntil([&] { return answers > 0; }));
+  const int before = answers;
+  frm_->FlashTrayHasMsg();
+  FinishOpening();
+  const int during = answers - before;
+  stop = true;
+  // The asker may be waiting for an answer: it is served until it has stopped.
+  PumpUntil([&] { return stopped.load(); }, 60000);
+  asker.join();
+  EXPECT_GE(during, 3) << "answers while the messages were opened";
+  TChatFrm* chat = ChatWith10002();
+  ASSERT_NE(chat, nullptr);
+  EXPECT_TRUE(ShownOnceInOrder(chat->yReceiveContent->Text(), "等着的话", n));
+  EXPECT_TRUE(Users().ReceiveMsgList.empty());
+  EXPECT_FALSE(frm_->TrayNotifyIcon->CycleIcons());
+  EXPECT_EQ(chat_windows::All().size(), 1u);
+}
+
+// Mend: a message whose partner's window the opening had already made went straight into it,
+// ahead of that partner's messages still waiting. What arrives for a partner with messages
+// waiting queues behind them; the hot key meanwhile starts no second opening.
+TEST_F(MainHandlersTest, MendMessagesArrivingMidOpeningComeAfterTheWaitingOnes) {
+  Users().AddEnterpriseFriend(FriendOf(10002, 1));
+  const int n = 400;
+  ASSERT_NO_FATAL_FAILURE(StartOpening("等着的话", n));
+  ASSERT_NE(ChatWith10002(), nullptr) << "the opening made the window";
+  SendMessageA(frm_->Handle(), WM_HOTKEY, 0, 0);
+  HandFriendMessages("后来的话", 2);
+  TDateTime t = dt::EncodeDate(2026, 1, 2);
+  Hand(proto::EnterpriseOffLineMsg, stub::OfflineMessagesBody({{10002, t, "离线的话", 0, "宋体", 10, 0}}));
+  FinishOpening();
+  TChatFrm* chat = ChatWith10002();
+  ASSERT_NE(chat, nullptr);
+  const std::string text = chat->yReceiveContent->Text();
+  EXPECT_TRUE(ShownOnceInOrder(text, "等着的话", n));
+  EXPECT_TRUE(ShownOnceInOrder(text, "后来的话", 2));
+  const size_t lastWaiting = text.find(Numbered("等着的话", n)), later = text.find(Numbered("后来的话", 1)),
+               offline = text.find("离线的话");
+  EXPECT_LT(lastWaiting, later);
+  EXPECT_LT(later, offline);
+  EXPECT_NE(offline, std::string::npos);
+  EXPECT_TRUE(Users().ReceiveMsgList.empty());
+  EXPECT_FALSE(frm_->TrayNotifyIcon->CycleIcons());
+  EXPECT_EQ(chat_windows::All().size(), 1u);
+  // Nothing waits now: the next message goes straight in.
+  HandFriendMessages("再后来", 1);
+  EXPECT_TRUE(Users().ReceiveMsgList.empty());
+  EXPECT_NE(chat->yReceiveContent->Text().find(Numbered("再后来", 1)), std::string::npos);
+}
+
+// Between two slices the user may close the chat window, the connection may close, and the
+// main window may end: the rest goes to a new window, or stays waiting, and nothing crashes.
+TEST_F(MainHandlersTest, AChatWindowClosedOrTheMainWindowEndingMidOpeningLosesNothing) {
+  Users().AddEnterpriseFriend(FriendOf(10002, 1));
+  const int n = 400;
+  ASSERT_NO_FATAL_FAILURE(StartOpening("等着的话", n));
+  TChatFrm* first = ChatWith10002();
+  ASSERT_NE(first, nullptr);
+  const std::string shownFirst = first->yReceiveContent->Text();
+  ASSERT_NE(shownFirst.find(Numbered("等着的话", 1)), std::string::npos);
+  first->Close();
+  frm_->OnServerDisconnect(ServiceClient.get());
+  FinishOpening();
+  TChatFrm* second = ChatWith10002();
+  ASSERT_NE(second, nullptr);
+  const std::string shownSecond = second->yReceiveContent->Text();
+  EXPECT_EQ(shownSecond.find(Numbered("等着的话", 1)), std::string::npos);
+  EXPECT_NE(shownSecond.find(Numbered("等着的话", n)), std::string::npos);
+  EXPECT_TRUE(Users().ReceiveMsgList.empty());
+  EXPECT_FALSE(frm_->TrayNotifyIcon->CycleIcons());
+
+  second->Close();
+  PumpFor(100);  // the closed window is freed
+  ASSERT_NO_FATAL_FAILURE(StartOpening("又等着的话", n));
+  const size_t left = Users().ReceiveMsgList.size();
+  ASSERT_GT(left, 0u);
+  frm_.reset();
+  PumpFor(200);
+  EXPECT_EQ(Users().ReceiveMsgList.size(), left) << "what was not opened stays waiting";
+  ASSERT_EQ(chat_windows::All().size(), 1u);
+  auto* third = dynamic_cast<TChatFrm*>(chat_windows::All()[0]);
+  ASSERT_NE(third, nullptr);
+  EXPECT_NE(third->yReceiveContent->Text().find(Numbered("又等着的话", 1)), std::string::npos);
 }
