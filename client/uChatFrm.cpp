@@ -15,6 +15,7 @@
 #include "core/uHelpers.h"
 #include "core/uSettings.h"
 #include "core/uSocketSvrClient.h"
+#include "platform/db/Connection.h"
 #include "platform/forms/ScreenFonts.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Seams.h"
@@ -373,14 +374,32 @@ void TChatFrm::SaveHistory() {
   TChatRecord r;
   r.ChatDate = dt::Date();
   r.FriendNumber = HistoryKey();
+  // One transaction for the conversation: a line a transaction of its own costs a journal
+  // and a flush, and thousands of them outlast the time a session's end leaves the program.
+  // A commit that fails raises, and the caller names every line as lost.
+  TDbBatch batch(*Data->AdoConnSecond);
   int stored = 0;
   for (const auto& line : lines) {
     r.ChatMsg = line.text;
     std::string why;
     // What fails once (a full disk, a folder that cannot be written) fails for every line.
-    if (!Data->SaveChatMsg(r, &why)) return TellNotKept(lines.Count() - stored, lines.Count(), why);
+    if (!Data->SaveChatMsg(r, &why)) {
+      // The lines before are kept only once they are committed; a failed write may have
+      // rolled them back already.
+      int kept = stored;
+      if (batch.Began()) {
+        kept = batch.Holds() ? stored : 0;
+        try {
+          batch.Commit();
+        } catch (const std::exception&) {
+          kept = 0;
+        }
+      }
+      return TellNotKept(lines.Count() - kept, lines.Count(), why);
+    }
     ++stored;
   }
+  batch.Commit();
 }
 
 void TChatFrm::TellNotKept(int lost, int total, const std::string& why) {

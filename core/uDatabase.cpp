@@ -259,7 +259,7 @@ void CheckLocalDatabase(TDbConnection& open, bool isSystem) {
   {
     // One read lock for the check and the table list; the tables are added after it, each
     // in a transaction of its own.
-    TDbReadBatch batch(open);
+    TDbBatch batch(open);
     open.CheckWhole();
     open.GetTableNames(names);
   }
@@ -371,14 +371,14 @@ void StartLocalDatabases(const std::string& programFolder) {
   if (SystemDb.Opened)
     StartStep("ReadConfig", [&] {
       connect(*Data->ADOConnection, SystemDb.ConnectionString);
-      TDbReadBatch batch(*Data->ADOConnection);
+      TDbBatch batch(*Data->ADOConnection);
       SeoQueryUrl = Data->ReadConfig("SeoUrl", "QueryUrl");
       DomainQueryUrl = Data->ReadConfig("SeoUrl", "Domainurl");
     });
   if (PersonalDb.Opened)
     StartStep("ReadShortMessages", [&] {
       connect(*Data->AdoConnSecond, PersonalDb.ConnectionString);
-      TDbReadBatch batch(*Data->AdoConnSecond);
+      TDbBatch batch(*Data->AdoConnSecond);
       if (ShortWords) {
         ShortWords->Clear();
         Data->ReadShortMessages(*ShortWords);

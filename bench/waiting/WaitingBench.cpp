@@ -7,10 +7,14 @@
 //   the longest wait for one says whether Client paints and answers while it works.
 // - arriving: with that chat window open, N more messages are sent; from the first sent to
 //   the last shown. Target: at least 500 a second.
+// - closing: the chat window of both rounds (4 lines a message) is closed, which stores its
+//   conversation; from the close until the main window answers again. Target: 2000 messages
+//   in at most 1 s, well inside the time a session's end leaves.
 // The baseline, in the same run: the same entries appended to a bare rich edit of this
 // process, with the same attributes, as a program that did only that would.
 #include <windows.h>
 #include <richedit.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <atomic>
@@ -39,6 +43,8 @@ constexpr const char* kServerAddress = "127.0.0.78";
 constexpr uint32_t kAccount = 10001, kFriend = 10002;
 const int kSizes[] = {100, 1000};
 constexpr double kLimit = 300;
+// A session's end leaves the program a few seconds for all it stores.
+constexpr double kCloseLimit = 1.0;
 
 double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
@@ -118,6 +124,24 @@ double UntilShown(HWND edit, const char* round, int n, LRESULT linesBefore, Cloc
     Sleep(2);
   }
   return -1;
+}
+
+// The rows of the stored conversations, read from the personal database as another
+// program would; -1 when it cannot be read.
+int StoredRows(const AppFolder& app) {
+  sqlite3* db = nullptr;
+  int rows = -1;
+  std::string path = sys::AnsiToUtf8(app.File("DataConfig\\LocalConfig.mdb"));
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_busy_timeout(db, 20000);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "select count(*) from ChatMsg", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+      rows = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return rows;
 }
 
 // Asks `window` for an answer without a break while it lives; the longest wait in ms.
@@ -260,11 +284,21 @@ int main() {
                   arrived > 0 ? n / arrived : 0.0);
       met = met && opened <= 2.0 && arrived > 0 && n / arrived >= 500;
     }
-    // The next round opens a window of its own.
+    // The next round opens a window of its own. Closing stores the conversation, a row a
+    // line; the main window answers again once that is done.
+    const int rowsBefore = StoredRows(app);
+    start = Clock::now();
     PostMessageA(chat, WM_CLOSE, 0, 0);
     if (!WaitFor([&] { return !IsWindow(chat); }, (int)kLimit * 1000)) {
       std::fprintf(stderr, "bench_waiting: the chat window did not close\n");
       return 1;
+    }
+    Ask(main, WM_NULL, 0, 0, (UINT)kLimit * 1000);
+    double closed = Since(start);
+    std::printf("  closing the conversation: %.3f s, %d lines stored\n", closed, StoredRows(app) - rowsBefore);
+    if (n == 1000) {
+      std::printf("closing a conversation of 2000 messages: %.3f s (target <= %.3f)\n", closed, kCloseLimit);
+      met = met && closed <= kCloseLimit;
     }
   }
   PostMessageA(main, WM_CLOSE, 0, 0);

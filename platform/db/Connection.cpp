@@ -184,16 +184,33 @@ sqlite3* TDbConnection::Handle() const {
   return db_;
 }
 
-TDbReadBatch::TDbReadBatch(TDbConnection& connection) {
+TDbBatch::TDbBatch(TDbConnection& connection) {
   sqlite3* db = connection.Connected() ? connection.Handle() : nullptr;
   if (db && sqlite3_get_autocommit(db) && sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK) db_ = db;
 }
 
-TDbReadBatch::~TDbReadBatch() {
-  // A statement inside may have ended the transaction itself (a failure that rolls back).
-  if (!db_ || sqlite3_get_autocommit(db_)) return;
-  if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+TDbBatch::~TDbBatch() {
+  try {
+    Commit();
+  } catch (const EDatabaseError&) {
+    // Rolled back; whoever needed to know asked Commit themselves.
+  }
+}
+
+bool TDbBatch::Holds() const { return db_ && !sqlite3_get_autocommit(db_); }
+
+void TDbBatch::Commit() {
+  if (!Holds()) {
+    db_ = nullptr;
+    return;
+  }
+  sqlite3* db = db_;
+  db_ = nullptr;
+  if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return;
+  EDatabaseError failure = Failure(db);
+  // A commit that failed leaves the transaction open: nothing of it may stay pending.
+  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  throw failure;
 }
 
 void TDbConnection::CheckWhole() {

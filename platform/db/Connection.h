@@ -15,20 +15,30 @@ class TDbBackup;
 class TStringList;
 struct sqlite3;
 
-// While it lives, the statements run through the connection share one read transaction:
-// one lock on the file and one look at whether it changed, instead of one for each
-// statement. A statement that writes takes the write lock as it would. The transaction
-// ends with the object; when it cannot begin (the connection is closed, or one is already
-// open) the statements run as they would without it.
-class TDbReadBatch {
+// While it lives, the statements run through the connection share one transaction: one
+// lock on the file and one look at whether it changed, and for what they write one journal
+// and one flush, instead of one of each for every statement. It commits when it ends. When it
+// cannot begin (the connection is closed, or a transaction is already open) the statements
+// run as they would without it.
+class TDbBatch {
  public:
-  explicit TDbReadBatch(class TDbConnection& connection);
-  ~TDbReadBatch();
-  TDbReadBatch(const TDbReadBatch&) = delete;
-  TDbReadBatch& operator=(const TDbReadBatch&) = delete;
+  explicit TDbBatch(class TDbConnection& connection);
+  // Commits what is still open; a commit that fails is rolled back.
+  ~TDbBatch();
+  TDbBatch(const TDbBatch&) = delete;
+  TDbBatch& operator=(const TDbBatch&) = delete;
+
+  // Whether the transaction began: otherwise every statement was its own.
+  bool Began() const { return db_ != nullptr; }
+  // Whether what was written since it began still waits for the commit: a failed write
+  // (a full disk) may have rolled the whole transaction back.
+  bool Holds() const;
+  // Commits now. Raises EDatabaseError, after rolling back, when the file cannot take what
+  // was written; then nothing of it is kept.
+  void Commit();
 
  private:
-  sqlite3* db_ = nullptr;  // set while the transaction is this object's
+  sqlite3* db_ = nullptr;  // set while the transaction began here may be open
 };
 
 class TDbConnection : public TComponent {

@@ -826,3 +826,43 @@ TEST(MainEvents, TheSessionsEndMidOpeningStoresWhatWasShown) {
   EXPECT_EQ(a->process->ExitCode(), 0xE5u) << "ended by the session's end, not by itself or a fault";
   EXPECT_EQ(StoredLinesWith(*a, "等着的话 #1#"), 1);
 }
+
+// A friend's thousand messages, all shown, and then the session ends: the whole conversation
+// is stored within the few seconds the system gives the program (SessionEnder's 5 s, after
+// which it ends the process). Stored a line a transaction, 2000 lines took some 12 s here.
+TEST(MainEvents, MendALongConversationIsStoredWhollyWithinTheSessionsEnd) {
+  World w("127.0.0.74");
+  auto a = w.NewSide();
+  ASSERT_NE(a->LogIn("10001"), nullptr);
+  ASSERT_TRUE(WaitFor([&] { return w.server.IsOnline(10001); }));
+  const size_t friends = a->Friends().size();
+  std::string frames;
+  for (int i = 1; i <= 1000; ++i)
+    frames += stub::Frame(proto::ChatMsg,
+                          stub::ChatBody(0, 1, BuildFormattedText(10, "宋体", 0, "攒下的话 #" + std::to_string(i) + "#"),
+                                         "10002", dt::Now()));
+  frames += stub::Frame(proto::FriendOnline, stub::FriendRecordBody(stub::SampleFriend(30001, "c", "m", 1)));
+  ASSERT_TRUE(w.server.SendToAccount(10001, frames));
+  ASSERT_TRUE(WaitFor([&] { return a->Friends().size() > friends; }, 60000));
+  a->HotKey();
+  HWND chat = a->ChatWindow("与企业好友10002交流中");
+  ASSERT_NE(chat, nullptr);
+  // The conversation whole: more than a short window text holds.
+  auto shown = [&] {
+    std::string all;
+    for (HWND h : testing_support::ChildWindows(chat))
+      if (sys::SameText(ClassOf(h).substr(0, 8), "RichEdit")) {
+        std::string t(1 << 20, '\0');
+        DWORD_PTR got = 0;
+        SendMessageTimeoutA(h, WM_GETTEXT, t.size(), (LPARAM)t.data(), SMTO_NORMAL, 10000, &got);
+        all += t.substr(0, std::min<size_t>(got, t.size()));
+      }
+    return all;
+  };
+  ASSERT_TRUE(WaitFor([&] { return Has(shown(), "攒下的话 #1000#"); }, 60000));
+  std::string report = RunTool("SessionEnder.exe", std::to_string(a->Pid()) + " end", 120000);
+  EXPECT_EQ(report.rfind("exit 0\n", 0), 0u) << "every window answered in time\n" << report;
+  ASSERT_TRUE(a->process->Ended(20000));
+  EXPECT_EQ(StoredLinesWith(*a, "攒下的话 #"), 1000);
+  EXPECT_EQ(StoredLinesWith(*a, "攒下的话 #1000#"), 1);
+}

@@ -222,8 +222,8 @@ TEST(DbConnection, MendCreationClaimsItsFileSoAFileMadeMeanwhileIsNeverRemoved) 
 
 // Another connection's write must wait for the whole batch, not for one statement; what the
 // batch wrote is kept when it ends, and a batch on a closed connection or inside another
-// changes nothing.
-TEST(DbConnection, AReadBatchKeepsOneReadLockUntilItEnds) {
+// changes nothing. A commit asked for ends it at once.
+TEST(DbConnection, ABatchKeepsOneLockUntilItEnds) {
   Db db;
   db.Insert("甲", 1);
   TDbConnection other(nullptr);
@@ -243,8 +243,10 @@ TEST(DbConnection, AReadBatchKeepsOneReadLockUntilItEnds) {
     }
   };
   {
-    TDbReadBatch batch(db.conn);
-    TDbReadBatch inner(db.conn);
+    TDbBatch batch(db.conn);
+    TDbBatch inner(db.conn);
+    EXPECT_TRUE(batch.Began());
+    EXPECT_FALSE(inner.Began());
     db.Select("select Name from t");
     EXPECT_EQ(db.q.FieldByName("Name").AsString(), "甲");
     db.q.Close();
@@ -252,12 +254,20 @@ TEST(DbConnection, AReadBatchKeepsOneReadLockUntilItEnds) {
     db.Insert("丙", 3);
   }
   EXPECT_TRUE(sqlite3_get_autocommit(db.conn.Handle()));
+  {
+    TDbBatch batch(db.conn);
+    db.Insert("丁", 4);
+    EXPECT_TRUE(batch.Holds());
+    batch.Commit();
+    EXPECT_FALSE(batch.Holds());
+    EXPECT_TRUE(write("delete from t where Name = '丁'"));
+  }
   EXPECT_TRUE(write("insert into t (Name, Num) values ('乙', 2)"));
   db.Select("select count(*) as n from t");
   EXPECT_EQ(db.q.FieldByName("n").AsInteger(), 3);
   db.q.Close();
   TDbConnection closed(nullptr);
-  TDbReadBatch nothing(closed);
+  TDbBatch nothing(closed);
   EXPECT_FALSE(closed.Connected());
 }
 
