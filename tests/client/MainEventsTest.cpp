@@ -801,24 +801,31 @@ TEST(MainEvents, MendACancelledOrOutlivedSessionsEndStoresEachThingOnce) {
   }
 }
 
+// Friend 10002's `n` live messages "<words> #i#" wait behind the tray icon of account 10001,
+// logged in on a new side; then the hot key opens them. The side, or null on failure.
+static std::unique_ptr<Side> OpenManyWaiting(World& w, const std::string& words, int n) {
+  auto a = w.NewSide();
+  if (!a->LogIn("10001") || !WaitFor([&] { return w.server.IsOnline(10001); })) return nullptr;
+  const size_t friends = a->Friends().size();
+  std::string frames;
+  for (int i = 1; i <= n; ++i)
+    frames += stub::Frame(proto::ChatMsg,
+                          stub::ChatBody(0, 1, BuildFormattedText(10, "宋体", 0, words + " #" + std::to_string(i) + "#"),
+                                         "10002", dt::Now()));
+  // A friend coming online after them shows they have all been taken.
+  frames += stub::Frame(proto::FriendOnline, stub::FriendRecordBody(stub::SampleFriend(30001, "c", "m", 1)));
+  if (!w.server.SendToAccount(10001, frames) || !WaitFor([&] { return a->Friends().size() > friends; }, 60000))
+    return nullptr;
+  a->HotKey();
+  return a;
+}
+
 // The session ends while a long list of waiting messages is being opened: the program ends as
 // the session's end ends it, and what the chat window showed by then is stored.
 TEST(MainEvents, TheSessionsEndMidOpeningStoresWhatWasShown) {
   World w("127.0.0.73");
-  auto a = w.NewSide();
-  ASSERT_NE(a->LogIn("10001"), nullptr);
-  ASSERT_TRUE(WaitFor([&] { return w.server.IsOnline(10001); }));
-  const size_t friends = a->Friends().size();
-  std::string frames;
-  for (int i = 1; i <= 2000; ++i)
-    frames += stub::Frame(proto::ChatMsg,
-                          stub::ChatBody(0, 1, BuildFormattedText(10, "宋体", 0, "等着的话 #" + std::to_string(i) + "#"),
-                                         "10002", dt::Now()));
-  // A friend coming online after them shows they have all been taken.
-  frames += stub::Frame(proto::FriendOnline, stub::FriendRecordBody(stub::SampleFriend(30001, "c", "m", 1)));
-  ASSERT_TRUE(w.server.SendToAccount(10001, frames));
-  ASSERT_TRUE(WaitFor([&] { return a->Friends().size() > friends; }, 60000));
-  a->HotKey();
+  auto a = OpenManyWaiting(w, "等着的话", 2000);
+  ASSERT_NE(a, nullptr);
   ASSERT_NE(a->ChatWindow("与企业好友10002交流中"), nullptr);
   std::string report = RunTool("SessionEnder.exe", std::to_string(a->Pid()) + " end", 120000);
   EXPECT_EQ(report.rfind("exit 0\n", 0), 0u) << report;
@@ -832,19 +839,8 @@ TEST(MainEvents, TheSessionsEndMidOpeningStoresWhatWasShown) {
 // which it ends the process). Stored a line a transaction, 2000 lines took some 12 s here.
 TEST(MainEvents, MendALongConversationIsStoredWhollyWithinTheSessionsEnd) {
   World w("127.0.0.74");
-  auto a = w.NewSide();
-  ASSERT_NE(a->LogIn("10001"), nullptr);
-  ASSERT_TRUE(WaitFor([&] { return w.server.IsOnline(10001); }));
-  const size_t friends = a->Friends().size();
-  std::string frames;
-  for (int i = 1; i <= 1000; ++i)
-    frames += stub::Frame(proto::ChatMsg,
-                          stub::ChatBody(0, 1, BuildFormattedText(10, "宋体", 0, "攒下的话 #" + std::to_string(i) + "#"),
-                                         "10002", dt::Now()));
-  frames += stub::Frame(proto::FriendOnline, stub::FriendRecordBody(stub::SampleFriend(30001, "c", "m", 1)));
-  ASSERT_TRUE(w.server.SendToAccount(10001, frames));
-  ASSERT_TRUE(WaitFor([&] { return a->Friends().size() > friends; }, 60000));
-  a->HotKey();
+  auto a = OpenManyWaiting(w, "攒下的话", 1000);
+  ASSERT_NE(a, nullptr);
   HWND chat = a->ChatWindow("与企业好友10002交流中");
   ASSERT_NE(chat, nullptr);
   // The conversation whole: more than a short window text holds.
