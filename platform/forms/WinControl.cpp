@@ -63,6 +63,8 @@ HWND TWinControl::Handle() {
     CreateWnd();
     if (!handle_) throw Exception("Error creating window of " + Name() + " (" + ClassName() + ")");
     CreateHandleDone();
+    // The children's windows are made where the layout puts them, not moved there after.
+    Realign();
     for (TControl* c : controls_)
       if (auto* w = dynamic_cast<TWinControl*>(c)) w->MakeWindowUnlessWaiting();
     Realign();
@@ -204,11 +206,14 @@ TControl* TWinControl::ControlAtPos(POINT p, bool allowDisabled) const {
 
 void TWinControl::SetBounds(int l, int t, int w, int h) {
   bool sized = w != width_ || h != height_;
+  bool moved = l != left_ || t != top_;
   left_ = l;
   top_ = t;
   width_ = w;
   height_ = h;
-  if (handle_) SetWindowPos(handle_, nullptr, l, t, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+  // The object follows its window's moves, so equal bounds are its window's: every move of a
+  // window costs a round trip to the server and messages to it and its parent.
+  if (handle_ && (sized || moved)) SetWindowPos(handle_, nullptr, l, t, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
   if (sized) {
     Resize();
     Realign();
