@@ -128,7 +128,10 @@ bool SameText(std::string_view a, std::string_view b) {
     unsigned char x = (unsigned char)a[i], y = (unsigned char)b[i];
     if (x == y) {
       // Equal lead bytes: the trail bytes are kept as they are, so they must be equal as they are.
-      if (IsLeadByte(x) && i + 1 < a.size() && a[++i] != b[i]) return false;
+      if (IsLeadByte(x) && i + 1 < a.size()) {
+        ++i;
+        if (a[i] != b[i]) return false;
+      }
       continue;
     }
     // A lead byte is no letter: it differs from whatever the other string holds there.
