@@ -386,14 +386,11 @@ void TChatFrm::SaveHistory() {
     if (!Data->SaveChatMsg(r, &why)) {
       // The lines before are kept only once they are committed; a failed write may have
       // rolled them back already.
-      int kept = stored;
-      if (batch.Began()) {
-        kept = batch.Holds() ? stored : 0;
-        try {
-          batch.Commit();
-        } catch (const std::exception&) {
-          kept = 0;
-        }
+      int kept = !batch.Began() || batch.Holds() ? stored : 0;
+      try {
+        batch.Commit();
+      } catch (const std::exception&) {
+        kept = 0;
       }
       return TellNotKept(lines.Count() - kept, lines.Count(), why);
     }

@@ -83,9 +83,9 @@ static std::string MapAscii(std::string_view s, F f) {
   return r;
 }
 
-std::string LowerCase(std::string_view s) {
-  return MapAscii(s, [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; });
-}
+static unsigned char FoldAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
+
+std::string LowerCase(std::string_view s) { return MapAscii(s, FoldAscii); }
 std::string UpperCase(std::string_view s) {
   return MapAscii(s, [](unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; });
 }
@@ -123,7 +123,6 @@ std::string Trim(std::string_view s) {
 // thousands of names.
 bool SameText(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  auto fold = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; };
   for (size_t i = 0; i < a.size(); ++i) {
     unsigned char x = (unsigned char)a[i], y = (unsigned char)b[i];
     if (x == y) {
@@ -135,7 +134,7 @@ bool SameText(std::string_view a, std::string_view b) {
       continue;
     }
     // A lead byte is no letter: it differs from whatever the other string holds there.
-    if (fold(x) != fold(y)) return false;
+    if (FoldAscii(x) != FoldAscii(y)) return false;
   }
   return true;
 }

@@ -113,10 +113,16 @@ struct Side {
         ms);
     return found;
   }
+  // Whole: a long conversation holds more than a short window text.
   static std::string Conversation(HWND chat) {
     std::string all;
     for (HWND h : testing_support::ChildWindows(chat))
-      if (sys::SameText(ClassOf(h).substr(0, 8), "RichEdit")) all += TextOf(h) + "|";
+      if (sys::SameText(ClassOf(h).substr(0, 8), "RichEdit")) {
+        std::string t(1 << 20, '\0');
+        DWORD_PTR got = 0;
+        SendMessageTimeoutA(h, WM_GETTEXT, t.size(), (LPARAM)t.data(), SMTO_NORMAL, 10000, &got);
+        all += t.substr(0, std::min<size_t>(got, t.size())) + "|";
+      }
     return all;
   }
   // The record of customer messages on the second page. Its window is made when the page is
@@ -843,19 +849,7 @@ TEST(MainEvents, MendALongConversationIsStoredWhollyWithinTheSessionsEnd) {
   ASSERT_NE(a, nullptr);
   HWND chat = a->ChatWindow("与企业好友10002交流中");
   ASSERT_NE(chat, nullptr);
-  // The conversation whole: more than a short window text holds.
-  auto shown = [&] {
-    std::string all;
-    for (HWND h : testing_support::ChildWindows(chat))
-      if (sys::SameText(ClassOf(h).substr(0, 8), "RichEdit")) {
-        std::string t(1 << 20, '\0');
-        DWORD_PTR got = 0;
-        SendMessageTimeoutA(h, WM_GETTEXT, t.size(), (LPARAM)t.data(), SMTO_NORMAL, 10000, &got);
-        all += t.substr(0, std::min<size_t>(got, t.size()));
-      }
-    return all;
-  };
-  ASSERT_TRUE(WaitFor([&] { return Has(shown(), "攒下的话 #1000#"); }, 60000));
+  ASSERT_TRUE(WaitFor([&] { return Has(Side::Conversation(chat), "攒下的话 #1000#"); }, 60000));
   std::string report = RunTool("SessionEnder.exe", std::to_string(a->Pid()) + " end", 120000);
   EXPECT_EQ(report.rfind("exit 0\n", 0), 0u) << "every window answered in time\n" << report;
   ASSERT_TRUE(a->process->Ended(20000));
