@@ -223,10 +223,13 @@ void TSkinForm::Finish() {
     StripStyles(true);
     SetWindowPos(window_, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   } else if (skinState_ == kFormInstalled && windowState_ != kWindowMinimized && borderKind_ != kBorderNone) {
+    // Sized and shaped without drawing, then drawn once: the redraw of each step repaints a
+    // shown window's frame and every child, which costs more than the skin's own work.
     skinState_ = kFormAdjusting;
     AdjustSize(true);
     skinState_ = kFormRunning;
-    BuildRegion();
+    BuildRegion(false);
+    RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
   }
   skinState_ = kFormRunning;
   if (timer_) timer_->SetEnabled(true);
@@ -406,10 +409,12 @@ void TSkinForm::AdjustSize(bool atFinish) {
       width = need;
     }
   }
-  SetWindowPos(window_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  // At finish the caller redraws the window once it is shaped too.
+  SetWindowPos(window_, nullptr, 0, 0, width, height,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED | (atFinish ? SWP_NOREDRAW : 0));
 }
 
-void TSkinForm::BuildRegion() {
+void TSkinForm::BuildRegion(bool redrawAllowed) {
   if (skinState_ == kFormDestroyed || !skinData_ || skinData_->NoSkin() || borderKind_ == kBorderNone) return;
   RECT wr{};
   if (!GetWindowRect(window_, &wr)) return;
@@ -464,8 +469,8 @@ void TSkinForm::BuildRegion() {
   }
   // A first region that is the whole window shows and hides nothing, so its redraw would only
   // paint the frame a second time (every caller paints or repaints it itself). Any other
-  // region is set with redraw.
-  const BOOL redraw = regionSet_ || anyTrans;
+  // region is set with redraw, unless the caller redraws the window itself.
+  const BOOL redraw = redrawAllowed && (regionSet_ || anyTrans);
   // The system owns a region it accepted; it is never deleted here.
   if (region && SetWindowRgn(window_, region, redraw)) regionSet_ = true;
   else if (region) DeleteObject(region);

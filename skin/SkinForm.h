@@ -71,7 +71,7 @@ class TSkinForm : public TComponent {
 
   // --- drawing ---
   void PaintFrame(HDC given = nullptr);
-  void BuildRegion();
+  void BuildRegion(bool redrawAllowed = true);
 
   // --- the non-client elements (caption buttons, menu bar) ---
   TNCObject* HotObject() const { return hotObject_; }

@@ -106,8 +106,12 @@ class TComboBox : public TCustomComboBox {
   void SetDropDownCount(int n) { dropDownCount_ = n; }
   int MaxLength() const { return maxLength_; }
   void SetMaxLength(int n);
-  // The edit inside an editable combo box (keys typed there reach this control's events).
+  // The edit inside an editable combo box (keys typed there reach this control's events);
+  // null while the window waits.
   HWND EditHandle() const { return edit_; }
+  // Its items, selection and text wait with it: a combo box's window is the dearest of the
+  // standard controls to make (its list is a top-level window of its own).
+  bool WindowWaitsForShow() const override { return true; }
   TNotifyEvent OnChange;
   TNotifyEvent OnSelect;
   void WndProc(TMessage& m) override;

@@ -62,6 +62,7 @@ HWND TWinControl::Handle() {
     if (handle_) return handle_;
     CreateWnd();
     if (!handle_) throw Exception("Error creating window of " + Name() + " (" + ClassName() + ")");
+    TakeSiblingPlace();
     CreateHandleDone();
     // The children's windows are made where the layout puts them, not moved there after.
     Realign();
@@ -96,6 +97,26 @@ void TWinControl::CreateWnd() {
     }
   }
   if (handle_) SendMessageA(handle_, WM_SETFONT, (WPARAM)font_->Handle(), FALSE);
+}
+
+void TWinControl::TakeSiblingPlace() {
+  if (!parent_ || !(GetWindowLongPtrA(handle_, GWL_STYLE) & WS_CHILD)) return;
+  // The system puts a new child window below all its siblings. One that waited for its
+  // showing would so lie under the controls after it in its parent's list: it goes below the
+  // last one before it, as if it had been made in turn.
+  HWND above = HWND_TOP;
+  bool passed = false, laterMade = false;
+  for (TControl* c : parent_->controls_) {
+    if (c == this) {
+      passed = true;
+      continue;
+    }
+    auto* w = dynamic_cast<TWinControl*>(c);
+    if (!w || !w->handle_) continue;
+    if (passed) laterMade = true;
+    else above = w->handle_;
+  }
+  if (laterMade) SetWindowPos(handle_, above, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
 }
 
 void TWinControl::RegisterOwnClass(const TCreateParams& p) {

@@ -101,6 +101,8 @@ class TWinControl : public TControl {
   void SettleSizes();
   // Makes the window unless it waits for the control's showing.
   void MakeWindowUnlessWaiting();
+  // A window made after its later siblings' takes its place among them.
+  void TakeSiblingPlace();
   // Paints the graphic children onto this window's DC.
   void PaintControls(HDC dc);
   void ParentFontChanged() override;

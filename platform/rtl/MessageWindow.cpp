@@ -2,7 +2,9 @@
 
 namespace {
 HWND Make(const char* className, HINSTANCE inst) {
-  return CreateWindowExA(0, className, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, inst, nullptr);
+  // A pop-up: the system gives an overlapped window (style 0) a caption and frame and works
+  // out their metrics, which makes one cost three times as much to create.
+  return CreateWindowExA(0, className, "", WS_POPUP, 0, 0, 0, 0, HWND_MESSAGE, nullptr, inst, nullptr);
 }
 }  // namespace
 

@@ -153,3 +153,56 @@ TEST(Controls, SpeedButtonsOfAGroupAndATabSet) {
   EXPECT_EQ(tabs->FirstIndex(), 2);
   EXPECT_EQ(tabs->TabAt(POINT{8, 10}), 2) << "the first shown tab";
 }
+
+// A combo box's window is made when it is shown or asked for: a hidden one (the login's server
+// list) costs nothing at start. Its items, selection and text are held until then, and its
+// window takes its place among its siblings' as if it had been made in turn.
+TEST(Controls, AHiddenComboBoxGetsItsWindowWhenShownWithWhatItWasGiven) {
+  App app;
+  TOwned<TForm> form(new TForm(nullptr));
+  form->SetBounds(40, 40, 300, 200);
+  auto put = [&](auto* c, int top, int width) {
+    c->SetParent(form.get());
+    c->SetBounds(10, top, width, 21);
+    return c;
+  };
+  auto* before = put(New<TButton>(form.get()), 10, 80);
+  auto* combo = put(New<TComboBox>(form.get()), 40, 150);
+  combo->SetStyle(TComboBoxStyle::csDropDownList);
+  combo->Hide();
+  combo->Items().Add("www.karvell.example");
+  combo->Items().Add("192.168.0.1");
+  combo->SetItemIndex(1);
+  auto* after = put(New<TButton>(form.get()), 70, 80);
+  auto* shown = put(New<TComboBox>(form.get()), 100, 150);
+  shown->SetCaption("10001");
+  form->Show();
+  testing_support::PumpFor(50);
+
+  EXPECT_TRUE(shown->HandleAllocated()) << "a shown one is made with its form's showing";
+  EXPECT_EQ(shown->Text(), "10001");
+  EXPECT_FALSE(combo->HandleAllocated());
+  EXPECT_EQ(combo->Text(), "192.168.0.1") << "held without a window";
+  EXPECT_EQ(combo->ItemIndex(), 1);
+  EXPECT_EQ(combo->Items().IndexOf("www.karvell.example"), 0);
+
+  combo->Show();
+  ASSERT_TRUE(combo->HandleAllocated());
+  HWND h = combo->HandleIfAllocated();
+  EXPECT_EQ(SendMessageA(h, CB_GETCOUNT, 0, 0), 2);
+  EXPECT_EQ(SendMessageA(h, CB_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(combo->Text(), "192.168.0.1");
+  EXPECT_TRUE(IsWindowVisible(h));
+  // The system put it below every sibling; it lies between the buttons, as in its list.
+  EXPECT_EQ(GetWindow(before->Handle(), GW_HWNDNEXT), h);
+  EXPECT_EQ(GetWindow(h, GW_HWNDNEXT), after->Handle());
+
+  // Asked for while hidden, the window is made too.
+  auto* asked = New<TComboBox>(form.get());
+  asked->Hide();
+  asked->SetParent(form.get());
+  asked->Items().Add("a");
+  EXPECT_FALSE(asked->HandleAllocated());
+  EXPECT_EQ(SendMessageA(asked->Handle(), CB_GETCOUNT, 0, 0), 1);
+  EXPECT_FALSE(IsWindowVisible(asked->HandleIfAllocated()));
+}

@@ -182,6 +182,7 @@ TEST(SkinDiscovery, ControlsGetTheirClassesInTableOrder) {
   TDBNavigator* navigator = nullptr;
   TForm* inner = nullptr;
   TRichEdit* rich = nullptr;
+  TComboBox* combo = nullptr;
   // Made in this order; each control must get the class beside it, attached that way.
   struct Case {
     TControl* control;
@@ -201,7 +202,7 @@ TEST(SkinDiscovery, ControlsGetTheirClassesInTableOrder) {
       {f.Add<TBitBtn>(), "TSkinBitButton", "recolour 0 hooked", "bitmap buttons"},
       {f.Add<TEdit>(), "TSkinEdit", "handle", "edits"},
       {f.Add<TMemo>(), "TSkinScrollbar", "recolour 0 hooked", "memos"},
-      {f.Add<TComboBox>(), "TSkinComBox", "recolour 0 hooked", "combo boxes"},
+      {combo = f.Add<TComboBox>(), "TSkinComBox", "recolour 0 hooked", "combo boxes"},
       {f.Add<TListBox>(), "TSkinScrollbar", "recolour 0 hooked", "list boxes have scroll bars"},
       {f.Add<TListView>(), "TSkinListView", "recolour 0 hooked", "list views"},
       {panel = f.Add<TPanel>(), "TSkinBox", "recolour 1", "panels: recoloured, no hook"},
@@ -224,7 +225,9 @@ TEST(SkinDiscovery, ControlsGetTheirClassesInTableOrder) {
       {f.Add<TDBGridEx>(), "TSkinScrollbar", "recolour 0 hooked", "grids by name"},
   };
   radios->SetItems({"one", "two"});
-  rich->Handle();  // a rich edit on a hidden form waits for the form to show before it has one
+  // A rich edit or combo box on a hidden form waits for the form to show before it has a window.
+  rich->Handle();
+  combo->Handle();
   auto* innerButton = New<TButton>(inner);
   innerButton->SetParent(inner);
   auto* glyphs = static_cast<TDBGlyphCheckBox*>(cases[7].control);
