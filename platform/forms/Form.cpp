@@ -116,7 +116,16 @@ TCustomForm* TCustomForm::MDIFrame() {
 }
 
 void TCustomForm::CreateWnd() {
-  if (formStyle_ != TFormStyle::fsMDIChild) return TWinControl::CreateWnd();
+  if (formStyle_ != TFormStyle::fsMDIChild) {
+    // A form to be centred at its first showing is made where that would put it now: moving
+    // a top-level window costs a round of the system's messages. The showing places it again,
+    // and moves it only if its size or the main window changed meanwhile.
+    if (POINT at{}; !placed_ && CentredPlace(at)) {
+      left_ = at.x;
+      top_ = at.y;
+    }
+    return TWinControl::CreateWnd();
+  }
   // An MDI child is made by its frame's MDI client, which gives it WS_EX_MDICHILD.
   TCustomForm* frame = MDIFrame();
   if (!frame || frame == this) throw Exception("No MDI frame for the MDI child " + Name());
@@ -296,22 +305,27 @@ void TCustomForm::SetIcon(HICON i) {
 
 bool TCustomForm::Active() const { return handle_ && GetActiveWindow() == handle_; }
 
+bool TCustomForm::CentredPlace(POINT& at) const {
+  if (position_ != TPosition::poScreenCenter && position_ != TPosition::poDesktopCenter &&
+      position_ != TPosition::poMainFormCenter && position_ != TPosition::poOwnerFormCenter)
+    return false;
+  RECT work;
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  RECT area = work;
+  TCustomForm* main = Application ? Application->MainForm() : nullptr;
+  if ((position_ == TPosition::poMainFormCenter || position_ == TPosition::poOwnerFormCenter) && main && main != this &&
+      main->HandleAllocated() && main->Visible())
+    GetWindowRect(main->HandleIfAllocated(), &area);
+  int l = area.left + ((area.right - area.left) - width_) / 2;
+  int t = area.top + ((area.bottom - area.top) - height_) / 2;
+  at = POINT{std::max<int>(work.left, l), std::max<int>(work.top, t)};
+  return true;
+}
+
 void TCustomForm::PlaceOnScreen() {
   if (placed_) return;
   placed_ = true;
-  if (position_ == TPosition::poScreenCenter || position_ == TPosition::poDesktopCenter ||
-      position_ == TPosition::poMainFormCenter || position_ == TPosition::poOwnerFormCenter) {
-    RECT work;
-    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
-    RECT area = work;
-    TCustomForm* main = Application ? Application->MainForm() : nullptr;
-    if ((position_ == TPosition::poMainFormCenter || position_ == TPosition::poOwnerFormCenter) && main && main != this &&
-        main->HandleAllocated() && main->Visible())
-      GetWindowRect(main->HandleIfAllocated(), &area);
-    int l = area.left + ((area.right - area.left) - width_) / 2;
-    int t = area.top + ((area.bottom - area.top) - height_) / 2;
-    SetBounds(std::max<int>(work.left, l), std::max<int>(work.top, t), width_, height_);
-  }
+  if (POINT at{}; CentredPlace(at)) SetBounds(at.x, at.y, width_, height_);
 }
 
 void TCustomForm::SetVisible(bool v) {

@@ -134,6 +134,8 @@ class TCustomForm : public TWinControl {
   void PaintWindow(HDC dc) override;
   virtual bool CloseQuery();
   void PlaceOnScreen();
+  // Where a centred position puts the form now; false for the other positions.
+  bool CentredPlace(POINT& at) const;
   // Runs OnDestroy; a class with more to end overrides it and calls this too.
   virtual void DoTearDown();
 

@@ -317,6 +317,46 @@ TEST_F(FormsTest, BringToFrontLiftsAFormAboveAnotherAndLeavesTopMostWindowsAbove
   DestroyWindow(topMost);
 }
 
+// A centred form is made where its first showing puts it, so the showing need not move it;
+// one whose size changed in between is still centred by the showing.
+TEST_F(FormsTest, ACentredFormIsMadeWhereItsShowingPutsIt) {
+  RECT work{};
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  auto centred = [&](int w, int h) {
+    return POINT{work.left + ((work.right - work.left) - w) / 2, work.top + ((work.bottom - work.top) - h) / 2};
+  };
+  auto placeOf = [](HWND h) {
+    RECT r{};
+    GetWindowRect(h, &r);
+    return POINT{r.left, r.top};
+  };
+  struct Case {
+    TPosition position;
+    bool resized;
+  } cases[] = {{TPosition::poScreenCenter, false}, {TPosition::poDesktopCenter, true}, {TPosition::poMainFormCenter, false}};
+  for (const Case& c : cases) {
+    TOwned<TForm> f(new TForm(nullptr));
+    f->SetBounds(5, 7, 300, 200);
+    f->SetPosition(c.position);
+    HWND h = f->Handle();
+    POINT made = placeOf(h), want = centred(300, 200);
+    EXPECT_EQ(made.x, want.x);
+    EXPECT_EQ(made.y, want.y);
+    if (c.resized) {
+      f->SetBounds(f->Left(), f->Top(), 400, 260);
+      want = centred(400, 260);
+    }
+    f->Show();
+    POINT shown = placeOf(h);
+    EXPECT_EQ(shown.x, want.x) << (int)c.position;
+    EXPECT_EQ(shown.y, want.y) << (int)c.position;
+  }
+  TOwned<TForm> designed(new TForm(nullptr));
+  designed->SetBounds(5, 7, 300, 200);
+  designed->Show();
+  EXPECT_EQ(placeOf(designed->Handle()).x, 5) << "a designed position is kept";
+}
+
 TEST_F(FormsTest, BadDescriptionsAreRejectedWithTheirReason) {
   struct Case {
     const char* text;
