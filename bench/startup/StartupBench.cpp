@@ -24,7 +24,8 @@ using namespace client_test;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kRuns = 15;
+// Enough starts that a drift of the machine's speed within a run moves the medians little.
+constexpr int kRuns = 25;
 constexpr const char* kServerAddress = "127.0.0.77";
 
 BOOL CALLBACK ChildUnpainted(HWND h, LPARAM lp) {
