@@ -62,7 +62,8 @@ HWND TWinControl::Handle() {
     if (handle_) return handle_;
     CreateWnd();
     if (!handle_) throw Exception("Error creating window of " + Name() + " (" + ClassName() + ")");
-    TakeSiblingPlace();
+    // Only a window that waited for its showing can be made after its later siblings'.
+    if (WindowWaitsForShow()) TakeSiblingPlace();
     CreateHandleDone();
     // The children's windows are made where the layout puts them, not moved there after.
     Realign();
