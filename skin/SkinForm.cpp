@@ -60,6 +60,13 @@ TSkinForm::~TSkinForm() {
   menuCanvas_.SetHandle(nullptr);
 }
 
+std::vector<TSkinForm::THold> TSkinForm::HoldAll(const std::vector<TSkinForm*>& skinners) {
+  std::vector<THold> held;
+  held.reserve(skinners.size());
+  for (TSkinForm* s : skinners) held.emplace_back(s);
+  return held;
+}
+
 bool TSkinForm::CanFreeNow() {
   if (busy_ == 0) return true;
   Release();
@@ -500,11 +507,13 @@ void TSkinForm::Refresh() {
   }
   std::vector<TSkinControl*> objects = skinObjects_;
   for (TSkinControl* s : objects) s->UpdateSkin();
+  if (released_) return;
   skinState_ = kFormRefreshing;
   if (frameEnabled_) {
     SkinPopupMenus(true);
     SkinMainMenu(true);
     AdjustSize(false);
+    if (released_) return;  // the frame change's handlers freed the form
     BuildRegion();
   }
   skinState_ = kFormRunning;
@@ -576,6 +585,8 @@ void TSkinForm::Uninstall() {
         SetWindowPos(window_, nullptr, 0, 0, 0, 0,
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
       }
+      // The frame change went to the application's handlers alone, which may free the form.
+      if (released_) return;
     }
   }
   RestoreMDIClient();

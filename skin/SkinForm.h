@@ -44,10 +44,27 @@ class TSkinForm : public TComponent {
  public:
   explicit TSkinForm(TComponent* owner);
   ~TSkinForm() override;
-  // While a message runs through one of the skinner's procedures, a free lets go of the
-  // window, its form and its controls at once and frees the skinner itself when the
-  // outermost message returns: the handlers those messages run (a close, a resize, an MDI
-  // child made or destroyed, the skin-control event) may free the form.
+  // Taken by every call that enters the skinner: its window procedures, its timer, and the
+  // manager's actions on it. While one is held, a free lets go of the window, its form and
+  // its controls at once and frees the skinner itself when the outermost hold ends: the
+  // handlers those calls run (a close, a resize or frame change, an MDI child made or
+  // destroyed, the skin-control event, a mouse leave) may free the form.
+  class THold {
+   public:
+    explicit THold(TSkinForm* s) : s_(s) { ++s_->busy_; }
+    ~THold() {
+      if (s_ && --s_->busy_ == 0 && s_->freePending_) TComponent::Free(s_);
+    }
+    THold(THold&& o) noexcept : s_(o.s_) { o.s_ = nullptr; }
+    THold(const THold&) = delete;
+    THold& operator=(const THold&) = delete;
+    THold& operator=(THold&&) = delete;
+
+   private:
+    TSkinForm* s_;
+  };
+  // One hold on each skinner: a walk over them while the application's code runs.
+  static std::vector<THold> HoldAll(const std::vector<TSkinForm*>& skinners);
   bool CanFreeNow() override;
   // Let go of everything outside itself: freed, or waiting to be.
   bool Released() const { return released_; }
@@ -185,19 +202,6 @@ class TSkinForm : public TComponent {
   // At most 1000 characters of the window's text.
   static std::string WindowText(HWND h);
 
-  // Held by each of the skinner's procedures while its message runs.
-  class TBusy {
-   public:
-    explicit TBusy(TSkinForm* s) : s_(s) { ++s_->busy_; }
-    ~TBusy() {
-      if (--s_->busy_ == 0 && s_->freePending_) TComponent::Free(s_);
-    }
-    TBusy(const TBusy&) = delete;
-    TBusy& operator=(const TBusy&) = delete;
-
-   private:
-    TSkinForm* s_;
-  };
   // What a free does to the world outside the skinner: menus, window procedures, control
   // skin objects, the manager's list. Once only.
   void Release();

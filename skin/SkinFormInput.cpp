@@ -327,7 +327,8 @@ void TSkinForm::ShowSystemMenu(POINT screen) {
 }
 
 void TSkinForm::HoverTimer(TObject*) {
-  if (menuTracking_) return;
+  THold hold(this);
+  if (menuTracking_ || released_) return;
   POINT cursor{};
   GetCursorPos(&cursor);
   if (hotObject_) {
@@ -338,8 +339,9 @@ void TSkinForm::HoverTimer(TObject*) {
     RECT r{};
     GetWindowRect(hotControl_->WindowHandle(), &r);
     if (!PtInRect(&r, cursor)) {
-      TSkinControl::SendMouseLeave(hotControl_);
+      TSkinControl* left = hotControl_;
       hotControl_ = nullptr;
+      TSkinControl::SendMouseLeave(left);
     }
   }
 }
@@ -379,7 +381,7 @@ LRESULT TSkinForm::SysCommand(WPARAM wp, LPARAM lp) {
 // ---------------------------------------------------------------- window procedures
 
 void TSkinForm::FormWindowProc(TMessage& m) {
-  TBusy busy(this);
+  THold hold(this);
   switch (m.Msg) {
     case WM_SETTEXT:
       savedFormProc_(m);
@@ -419,7 +421,7 @@ void TSkinForm::FormWindowProc(TMessage& m) {
 }
 
 LRESULT TSkinForm::SkinProc(HWND, UINT msg, WPARAM wp, LPARAM lp) {
-  TBusy busy(this);
+  THold hold(this);
   if (released_) return PassOn(msg, wp, lp);
   return SkinMessage(msg, wp, lp);
 }

@@ -44,7 +44,7 @@ void TSkinForm::RebuildMenuBar(bool fromWindowMenu) {
 }
 
 LRESULT TSkinForm::MDIClientProc(HWND, UINT msg, WPARAM wp, LPARAM lp) {
-  TBusy busy(this);
+  THold hold(this);
   auto pass = [&] { return mdiSubclass_.CallPrevious(msg, wp, lp); };
   if (released_) return pass();
   TSkinManage* manager = SkinManager();
@@ -110,7 +110,7 @@ void TSkinForm::MaximisedChildChanged(bool set) {
   if (formKind_ != 2 || !IsWindow(window_)) return;
   if (set) {
     RemoveRegion();
-    StripStyles(true);
+    if (!released_) StripStyles(true);
     return;
   }
   ReadWindowState();
@@ -122,7 +122,7 @@ void TSkinForm::MaximisedChildChanged(bool set) {
   ComputeFrameMetrics();
   StripStyles(false);
   SetWindowPos(window_, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-  if (!regionSet_) BuildRegion();
+  if (!released_ && !regionSet_) BuildRegion();
 }
 
 void TSkinForm::RunMDIButton(int action) {

@@ -74,8 +74,10 @@ void TSkinManage::UnregisterData(TSkinData* data) {
       }
   }
   // Windows drawn from this data lose their skin with it.
-  for (size_t i = formSkinners_.size(); i-- > 0;)
-    if (i < formSkinners_.size() && formSkinners_[i]->SkinData() == data) Drop(formSkinners_[i], true);
+  const std::vector<TSkinForm*> skinners = formSkinners_;
+  const auto held = TSkinForm::HoldAll(skinners);
+  for (auto it = skinners.rbegin(); it != skinners.rend(); ++it)
+    if (Listed(*it) && (*it)->SkinData() == data) Drop(*it, true);
   for (size_t i = popups_.size(); i-- > 0;)
     if (popups_[i]->SkinData() == data) popups_.erase(popups_.begin() + i);
   if (popups_.empty()) menuKind_ = kMenuPopup, newMenuMark_ = false;
@@ -99,7 +101,10 @@ LRESULT CALLBACK TSkinManage::CbtProc(int code, WPARAM wp, LPARAM lp) {
           std::string cls = ClassOf(h);
           LONG style = cw->lpcs->style;
           if (sys::SameText(cls, "ScrollBar") && (style & SBS_SIZEGRIP)) {
-            if (TSkinForm* f = m->FindFormSkinner(cw->lpcs->hwndParent)) f->SkinChildWindow(h);
+            if (TSkinForm* f = m->FindFormSkinner(cw->lpcs->hwndParent)) {
+              TSkinForm::THold hold(f);
+              f->SkinChildWindow(h);
+            }
           } else if (!(style & WS_CHILD) && cls == "#32768") {
             m->SkinPopupMenu(h);
           }
@@ -153,9 +158,12 @@ bool TSkinManage::SkinWindow(HWND h) {
   if (!data || data->NoSkin()) return false;
   timing::Span span("skin attached to " + cls);
   TSkinForm* skinner = form ? New<TSkinForm>(form) : new TSkinForm(nullptr);
+  TSkinForm::THold hold(skinner);
   skinner->SetWindow(h);
+  // Installing asks the window (its icon, a frame change): its handlers may free the form.
   if (form) skinner->InstallOnForm(data, form);
   else skinner->Install(data);
+  if (skinner->Released()) return false;
   formSkinners_.push_back(skinner);
   PostMessageA(h, SKIN_FINISH, 0, 1000);
   return true;
@@ -163,8 +171,11 @@ bool TSkinManage::SkinWindow(HWND h) {
 
 void TSkinManage::SkinForm(TComponent* component) {
   auto* form = dynamic_cast<TCustomForm*>(component);
-  if (!form || !form->HandleAllocated() || !IsWindowVisible(form->HandleIfAllocated())) return;
-  HWND h = form->HandleIfAllocated();
+  if (form && form->HandleAllocated()) SkinFormWindow(form->HandleIfAllocated());
+}
+
+void TSkinManage::SkinFormWindow(HWND h) {
+  if (!IsWindow(h) || !IsWindowVisible(h)) return;
   LONG_PTR ex = GetWindowLongPtrA(h, GWL_EXSTYLE);
   if ((GetWindowLongPtrA(h, GWL_STYLE) & WS_CHILD) && !(ex & WS_EX_MDICHILD)) return;
   SkinWindow(h);
@@ -241,11 +252,18 @@ void TSkinManage::ForgetFormSkinner(TSkinForm* skinner) {
   formSkinners_.erase(std::remove(formSkinners_.begin(), formSkinners_.end(), skinner), formSkinners_.end());
 }
 
+bool TSkinManage::Listed(TSkinForm* skinner) const {
+  return !skinner->Released() && std::find(formSkinners_.begin(), formSkinners_.end(), skinner) != formSkinners_.end();
+}
+
 void TSkinManage::Drop(TSkinForm* skinner, bool uninstall) {
+  // The un-skin's frame change goes to the application's handlers, which may free the form
+  // and with it the skinner: held, it is freed once this is done with it.
+  TSkinForm::THold hold(skinner);
   ForgetFormSkinner(skinner);
-  if (uninstall) {
+  if (uninstall && !skinner->Released()) {
     skinner->Uninstall();
-    skinner->Repaint();
+    if (!skinner->Released()) skinner->Repaint();
   }
   TComponent::Free(skinner);
 }
@@ -258,9 +276,11 @@ void TSkinManage::Purge() {
 void TSkinManage::SetMaximisedChild(bool v) {
   if (v == maximisedChild_) return;
   maximisedChild_ = v;
-  std::vector<TSkinForm*> skinners = formSkinners_;
+  // Each child's frame change runs the application's handlers, which may free any child.
+  const std::vector<TSkinForm*> skinners = formSkinners_;
+  const auto held = TSkinForm::HoldAll(skinners);
   for (TSkinForm* s : skinners)
-    if (s->FormKind() == 2) s->MaximisedChildChanged(v);
+    if (Listed(s) && s->FormKind() == 2) s->MaximisedChildChanged(v);
 }
 
 void TSkinManage::MarkPopups() {
@@ -279,9 +299,10 @@ void TSkinManage::RefreshData() {
 }
 
 void TSkinManage::SkinReplaced(TSkinData* data) {
-  std::vector<TSkinForm*> skinners = formSkinners_;
+  const std::vector<TSkinForm*> skinners = formSkinners_;
+  const auto held = TSkinForm::HoldAll(skinners);
   for (TSkinForm* s : skinners) {
-    if (s->SkinData() != data) continue;
+    if (!Listed(s) || s->SkinData() != data) continue;
     s->RebuildFromSkin();
     if (s->SkinState() == kFormRunning) s->Refresh();
   }
@@ -314,27 +335,32 @@ void TSkinManage::RunPendingAction() {
       if (onlyThis) {
         SkinForm(data->Owner());
       } else {
-        std::vector<TCustomForm*> forms;
-        for (int i = 0; i < Screen().FormCount(); ++i) forms.push_back(Screen().Forms(i));
-        for (auto it = forms.rbegin(); it != forms.rend(); ++it) SkinForm(*it);
+        // By window: the form-skin event may free forms the scan has still to reach.
+        std::vector<HWND> windows;
+        for (int i = 0; i < Screen().FormCount(); ++i)
+          if (HWND h = Screen().Forms(i)->HandleIfAllocated()) windows.push_back(h);
+        for (auto it = windows.rbegin(); it != windows.rend(); ++it) SkinFormWindow(*it);
       }
       scanning_ = false;
       break;
-    case kActionRemove:
+    case kActionRemove: {
       active_ = false;
       Purge();
-      for (size_t i = formSkinners_.size(); i-- > 0;) {
-        if (i >= formSkinners_.size()) continue;
-        if (onlyThis && formSkinners_[i]->SkinData() != data) continue;
-        Drop(formSkinners_[i], true);
+      const std::vector<TSkinForm*> skinners = formSkinners_;
+      const auto held = TSkinForm::HoldAll(skinners);
+      for (auto it = skinners.rbegin(); it != skinners.rend(); ++it) {
+        if (!Listed(*it) || (onlyThis && (*it)->SkinData() != data)) continue;
+        Drop(*it, true);
         if (onlyThis) break;
       }
       break;
+    }
     case kActionRefresh: {
       Purge();
-      std::vector<TSkinForm*> skinners = formSkinners_;
+      const std::vector<TSkinForm*> skinners = formSkinners_;
+      const auto held = TSkinForm::HoldAll(skinners);
       for (TSkinForm* s : skinners) {
-        if (s->SkinData() != data) continue;
+        if (!Listed(s) || s->SkinData() != data) continue;
         s->RebuildFromSkin();
         s->Refresh();
         if (onlyThis) break;
@@ -347,6 +373,8 @@ void TSkinManage::RunPendingAction() {
     default:
       break;
   }
+  // The handlers the action ran may have freed the data itself.
+  if (std::find(dataList_.begin(), dataList_.end(), data) == dataList_.end()) return;
   data->FireSkinChanged();
   requesting_ = nullptr;
 }

@@ -43,6 +43,8 @@ class TSkinManage : public ISkinManagerLink {
   void SetFirstActivationCount(int count) override { firstActivation_ = count; }
   void SetActive(bool active) override { active_ = active; }
   void SkinForm(TComponent* form) override;
+  // The same for the window of a form: visible, and an MDI child or not a child window.
+  void SkinFormWindow(HWND h);
 
   // --- windows ---
   bool SkinWindow(HWND h);
@@ -87,7 +89,10 @@ class TSkinManage : public ISkinManagerLink {
  private:
   static LRESULT CALLBACK CbtProc(int code, WPARAM wp, LPARAM lp);
   void OnTimer(TObject*);
+  // Takes the skinner off the list and frees it, un-skinning its window first when asked.
   void Drop(TSkinForm* skinner, bool uninstall);
+  // Still on the list and not let go: a walk over a held copy of the list skips the others.
+  bool Listed(TSkinForm* skinner) const;
 
   std::unique_ptr<TTimer> timer_;
   HHOOK hook_ = nullptr;
