@@ -549,7 +549,11 @@ void TSkinForm::UnskinAtDestroy() {
 }
 
 bool TSkinForm::MainMenuOwns(HMENU menu) const {
-  return form_ && !form_->Destroying() && form_->Menu() && form_->Menu()->HandleIfAllocated() == menu;
+  if (!form_ || !menu) return false;
+  // Any of the form's main menus: one the program swapped out still owns its handle.
+  for (int i = 0; i < form_->ComponentCount(); ++i)
+    if (auto* m = dynamic_cast<TMainMenu*>(form_->Components(i)); m && m->HandleIfAllocated() == menu) return true;
+  return form_->Menu() && form_->Menu()->HandleIfAllocated() == menu;
 }
 
 void TSkinForm::AdoptWindowMenu(HMENU menu) {
@@ -570,7 +574,7 @@ void TSkinForm::Uninstall() {
     if (form_ && skinState_ != kFormDestroying && !form_->Destroying()) form_->SetColor(formColor_);
     if (alive && frameEnabled_) {
       StripStyles(true);
-      if (menuBar_ && windowMenu_ && !GetMenu(window_)) SetMenu(window_, windowMenu_);
+      if (menuBar_ && windowMenu_ && !GetMenu(window_) && IsMenu(windowMenu_)) SetMenu(window_, windowMenu_);
       menuBar_.reset();
       RestoreMDIClient();
       titleBitmap_.Clear();

@@ -25,6 +25,7 @@ class TTimer;
 
 class TControl;
 class TCustomForm;
+class TMainMenu;
 class TSkinControl;
 class TSkinData;
 
@@ -66,6 +67,8 @@ class TSkinForm : public TComponent {
   // One hold on each skinner: a walk over them while the application's code runs.
   static std::vector<THold> HoldAll(const std::vector<TSkinForm*>& skinners);
   bool CanFreeNow() override;
+  // The form's main menu or one of its items goes: the menu bar lets go of it at once.
+  void Notification(TComponent* component, TOperation op) override;
   // Let go of everything outside itself: freed, or waiting to be.
   bool Released() const { return released_; }
 
@@ -230,8 +233,17 @@ class TSkinForm : public TComponent {
   bool MDIChildNotNormal() const { return formKind_ == 2 && windowState_ != kWindowNormal; }
   // The menu bar shows the form's main menu, or the window's menu when menus are merged.
   void RebuildMenuBar(bool fromWindowMenu);
+  // The bar follows the menu the program gives the window (SetMenu) or the form (its main
+  // menu): rebuilt from the new one, made for a window that had none, dropped when the
+  // menu is gone. Not for MDI frames and children, whose menus the MDI client sets.
+  void FollowMenu();
+  // The bar goes (its menu went); the frame is fitted again unless `refit` is false.
+  void DropMenuBar(bool refit);
+  // Builds the bar from `menu`: the main menu's own items when it is that menu's handle.
+  void BuildMenuBarFrom(HMENU menu, TMainMenu* main);
   // The window menu the skin took off the window and must put back or free.
   void AdoptWindowMenu(HMENU menu);
+  // A main menu of the form owns the handle: it destroys it, never the skin.
   bool MainMenuOwns(HMENU menu) const;
   void HoverTimer(TObject*);
 

@@ -201,7 +201,12 @@ LRESULT TSkinForm::NCMouseMove(UINT msg, WPARAM wp, LPARAM lp) {
 LRESULT TSkinForm::NCButtonDown(UINT msg, WPARAM wp, LPARAM lp) {
   POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
   if (TNCObject* e = ElementAt(pt)) {
-    if (GetActiveWindow() != window_) SetForegroundWindow(window_);
+    if (GetActiveWindow() != window_) {
+      SetForegroundWindow(window_);
+      // The activation ran the application's handlers, which may have freed the form or
+      // rebuilt the bar: the element is looked up again.
+      if (released_ || !(e = ElementAt(pt))) return 0;
+    }
     e->MouseDown();
     if (auto* mb = dynamic_cast<TMenuBtn*>(e)) OpenMenuButton(mb);
     return 0;
@@ -525,10 +530,14 @@ bool TSkinForm::SecondStage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
       }
       return true;
     }
-    case WM_WINDOWPOSCHANGED:
+    case WM_WINDOWPOSCHANGED: {
       ReadWindowState();
+      // SetMenu and DrawMenuBar change the frame: the bar looks at the window's menu.
+      const bool frameChanged = (reinterpret_cast<WINDOWPOS*>(lp)->flags & SWP_FRAMECHANGED) != 0;
       result = PassOn(msg, wp, lp);
+      if (frameChanged && !released_) FollowMenu();
       return true;
+    }
     case WM_SIZE: {
       result = PassOn(msg, wp, lp);
       int before = windowState_;
@@ -650,7 +659,8 @@ bool TSkinForm::ThirdStage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
       return false;
     }
     case SKIN_NCREPAINT:
-      PaintFrame();
+      FollowMenu();
+      if (!released_) PaintFrame();
       result = 0;
       return true;
     default:

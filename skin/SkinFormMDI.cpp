@@ -38,6 +38,8 @@ void TSkinForm::RebuildMenuBar(bool fromWindowMenu) {
   if (!menuBar_) return;
   HMENU current = GetMenu(window_);
   if (current) AdoptWindowMenu(current);
+  // The form's main menu as it is now: the program may have given it another.
+  if (form_) menuBar_->SetMainMenu(form_->Menu());
   if (fromWindowMenu || !menuBar_->MainMenu()) menuBar_->BuildFromWindowMenu(windowMenu_);
   else menuBar_->BuildFromMainMenu();
   PaintFrame();

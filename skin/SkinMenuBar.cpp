@@ -2,9 +2,12 @@
 // separators of a menu tidied before it opens, and the keys of the message-filter hook.
 #include <windows.h>
 
+#include "platform/forms/Forms.h"
 #include "platform/forms/Menus.h"
+#include "skin/SkinData.h"
 #include "skin/SkinForm.h"
 #include "skin/SkinNCObjects.h"
+#include "skin/SkinSubclass.h"
 
 namespace {
 std::string ItemText(HMENU menu, int pos, UINT& state) {
@@ -83,6 +86,73 @@ void TSkinMenuBar::BuildFromMainMenu() {
     buttons_.push_back(std::move(b));
   }
   if (owner_->Window() && GetMenu(owner_->Window())) SetMenu(owner_->Window(), nullptr);
+}
+
+void TSkinMenuBar::ForgetItem(TComponent* gone) {
+  if (gone == mainMenu_) mainMenu_ = nullptr, menu_ = nullptr;  // its handle went with it
+  for (auto& b : buttons_)
+    if (b->Item == gone || !mainMenu_) b->Item = nullptr;
+}
+
+// ---------------------------------------------------------------- the bar follows the menu
+
+void TSkinForm::BuildMenuBarFrom(HMENU menu, TMainMenu* main) {
+  menuBar_->SetMainMenu(main);
+  AdoptWindowMenu(menu);
+  if (main && main->HandleIfAllocated() == menu) menuBar_->BuildFromMainMenu();
+  else menuBar_->BuildFromWindowMenu(menu);
+}
+
+void TSkinForm::FollowMenu() {
+  if (released_ || !frameEnabled_ || formKind_ != 0 || (savedStyle_ & WS_CHILD) || !skinData_) return;
+  TMainMenu* main = form_ ? form_->Menu() : nullptr;
+  HMENU onWindow = GetMenu(window_);
+  if (onWindow && !IsMenu(onWindow)) onWindow = nullptr;
+  const bool mainChanged = menuBar_ && menuBar_->MainMenu() != main;
+  const bool shownGone = menuBar_ && (!menuBar_->Menu() || !IsMenu(menuBar_->Menu()));
+  if (!onWindow && !mainChanged && !shownGone) return;
+  // What the window shows now: the menu just put on it, else the form's main menu.
+  HMENU menu = onWindow ? onWindow : main ? main->HandleIfAllocated() : nullptr;
+  if (!menu || !IsMenu(menu)) return DropMenuBar(true);
+  const bool made = !menuBar_;
+  if (made) {
+    menuBar_ = std::make_unique<TSkinMenuBar>(this, skinData_);
+    menuBarHeight_ = GetSystemMetrics(SM_CYMENU);
+  }
+  BuildMenuBarFrom(menu, main);
+  if (made) {
+    lastRegionW_ = lastRegionH_ = 0;
+    SetWindowPos(window_, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    if (released_) return;
+    BuildRegion();
+  }
+  PaintFrame();
+}
+
+void TSkinForm::DropMenuBar(bool refit) {
+  if (!menuBar_) return;
+  if (dynamic_cast<TMenuBtn*>(hotObject_)) hotObject_ = nullptr;
+  if (menuTracking_ && trackedPopup_) EndMenu();
+  menuBar_.reset();
+  menuBarHeight_ = 0;
+  // Its owner destroys a main menu's handle; a window menu the program took away is its own.
+  windowMenu_ = nullptr;
+  lastRegionW_ = lastRegionH_ = 0;
+  if (!refit) return;
+  SetWindowPos(window_, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  if (released_) return;
+  BuildRegion();
+  PaintFrame();
+}
+
+void TSkinForm::Notification(TComponent* component, TOperation op) {
+  TComponent::Notification(component, op);
+  if (op != TOperation::opRemove || !menuBar_) return;
+  // Nothing of the application's runs here (the owner walks its list): the bar lets go of
+  // the menu now and is fitted to what is left once the window hears of it.
+  const bool mainGone = component == menuBar_->MainMenu();
+  menuBar_->ForgetItem(component);
+  if (mainGone && window_ && IsWindow(window_)) PostMessageA(window_, SKIN_NCREPAINT, 0, 0);
 }
 
 void TidySeparators(TMenuItem* parent) {

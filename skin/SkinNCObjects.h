@@ -88,6 +88,8 @@ class TSkinMenuBar {
   void BuildFromWindowMenu(HMENU menu = nullptr);
   TMainMenu* MainMenu() const { return mainMenu_; }
   void SetMainMenu(TMainMenu* m) { mainMenu_ = m; }
+  // A main menu or menu item goes: no button keeps it (all of them when it is the menu).
+  void ForgetItem(class TComponent* gone);
   // Paints the bar into the window DC at `bar` (window coordinates) and lays out the buttons.
   void Paint(HDC dc, const RECT& bar);
   // The first button at the point whose caption is not empty.

@@ -8,8 +8,10 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/forms/Forms.h"
+#include "platform/forms/Menus.h"
 #include "platform/forms/StdCtrls.h"
 #include "skin/SkinData.h"
 #include "skin/SkinForm.h"
@@ -271,4 +273,122 @@ TEST(SkinLife, Mend_TheSkinAllScanOverFormsThatTheFormSkinEventFreesTouchesNothi
   EXPECT_EQ(skintest::TouchesAfterFree(), touches) << "the last touch at 0x" << std::hex << skintest::LastTouchAt();
   EXPECT_TRUE(skintest::TPageGuard::Covered());
   for (TForm* f : forms) TComponent::Free(f);
+}
+
+namespace {
+TMenuItem* Item(TComponent* owner, TMenuItem* parent, const char* caption) {
+  auto* i = New<TMenuItem>(owner);
+  i->SetCaption(caption);
+  parent->Add(i);
+  return i;
+}
+
+// The menu the first menu window showed; the menu is closed as soon as it shows.
+HMENU g_opened = nullptr;
+void CALLBACK CloseFirstMenu(HWND, UINT, UINT_PTR id, DWORD) {
+  auto menu = (HWND)testing_support::FindOwnWindow("#32768");
+  if (!menu) return;
+  g_opened = testing_support::MenuOfMenuWindow(menu);
+  KillTimer(nullptr, id);
+  EndMenu();
+}
+
+// Presses the bar button at `index` and gives back the menu that opened.
+HMENU PressBarButton(HWND h, int index) {
+  TSkinForm* s = SkinnerOf(h);
+  const RECT r = s->MenuBar()->Buttons()[(size_t)index]->Rect;
+  RECT wr{};
+  GetWindowRect(h, &wr);
+  g_opened = nullptr;
+  UINT_PTR timer = SetTimer(nullptr, 0, 50, CloseFirstMenu);
+  SendMessageA(h, WM_NCLBUTTONDOWN, HTMENU, MAKELPARAM(wr.left + r.left + 3, wr.top + r.top + 3));
+  KillTimer(nullptr, timer);
+  return g_opened;
+}
+
+std::vector<std::string> Captions(TSkinForm* s) {
+  std::vector<std::string> all;
+  if (s->MenuBar())
+    for (auto& b : s->MenuBar()->Buttons()) all.push_back(b->Caption);
+  return all;
+}
+}  // namespace
+
+TEST(SkinLife, Mend_TheMenuBarFollowsTheFormsNewMainMenuAndLetsGoOfTheOldOneWhenItIsFreed) {
+  Data();
+  skintest::TPageGuard guard;
+  TForm* form = MakeForm("Menus swapped");
+  auto* first = New<TMainMenu>(form);
+  Item(first, Item(first, first->Items(), "&File"), "&Open");
+  form->SetMenu(first);
+  HWND h = form->Handle();
+  ShowSkinned(form);
+  ASSERT_TRUE(WaitSkinned(h));
+  TSkinForm* s = SkinnerOf(h);
+  ASSERT_EQ(Captions(s), std::vector<std::string>{"&File"});
+
+  auto* second = New<TMainMenu>(form);
+  TMenuItem* view = Item(second, second->Items(), "&View");
+  Item(second, view, "&Zoom");
+  Item(second, Item(second, second->Items(), "&Help"), "&About");
+  form->SetMenu(second);
+  EXPECT_EQ(Captions(s), (std::vector<std::string>{"&View", "&Help"}));
+  EXPECT_EQ(s->MenuBar()->MainMenu(), second);
+  EXPECT_EQ(GetMenu(h), nullptr) << "only the skinned bar shows the menu";
+
+  const long touches = skintest::TouchesAfterFree();
+  TComponent::Free(first);
+  PumpFor(100);
+  EXPECT_EQ(PressBarButton(h, 0), view->Handle()) << "the new menu's first menu opens";
+  EXPECT_EQ(skintest::TouchesAfterFree(), touches) << "the last touch at 0x" << std::hex << skintest::LastTouchAt();
+
+  // No main menu: no bar, and the frame has no room for one.
+  form->SetMenu(nullptr);
+  PumpFor(100);
+  EXPECT_EQ(s->MenuBar(), nullptr);
+  EXPECT_EQ(s->MenuBarHeight(), 0);
+  // A menu given again brings the bar back.
+  form->SetMenu(second);
+  PumpFor(100);
+  EXPECT_EQ(Captions(s), (std::vector<std::string>{"&View", "&Help"}));
+  EXPECT_EQ(s->MenuBarHeight(), GetSystemMetrics(SM_CYMENU));
+  // Freed while it shows: the bar goes with it.
+  TComponent::Free(second);
+  PumpFor(100);
+  EXPECT_EQ(s->MenuBar(), nullptr);
+  TComponent::Free(form);
+  EXPECT_EQ(skintest::TouchesAfterFree(), touches) << "the last touch at 0x" << std::hex << skintest::LastTouchAt();
+}
+
+// The press on an inactive form's bar activates it first; the activation's handler changes
+// the menu, which makes the bar's buttons anew.
+TEST(SkinLife, Mend_ABarButtonPressedOnAnInactiveFormIsLookedUpAgainAfterTheActivation) {
+  Data();
+  skintest::TPageGuard guard;
+  TForm* form = MakeForm("Activated by its bar");
+  auto* menu = New<TMainMenu>(form);
+  TMenuItem* file = Item(menu, menu->Items(), "&File");
+  Item(menu, file, "&Open");
+  Item(menu, Item(menu, menu->Items(), "&Edit"), "&Copy");
+  form->SetMenu(menu);
+  HWND h = form->Handle();
+  ShowSkinned(form);
+  ASSERT_TRUE(WaitSkinned(h));
+  TForm* other = MakeForm("Active meanwhile", 200);
+  ShowSkinned(other);
+  ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == other->Handle(); }, 2000));
+  bool ran = false;
+  form->OnActivate = TNotifyEvent([&](TObject*) {
+    if (ran) return;
+    ran = true;
+    file->SetCaption("&Files");
+  });
+  const long touches = skintest::TouchesAfterFree();
+  EXPECT_EQ(PressBarButton(h, 0), file->Handle());
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(Captions(SkinnerOf(h))[0], "&Files");
+  EXPECT_EQ(skintest::TouchesAfterFree(), touches) << "the last touch at 0x" << std::hex << skintest::LastTouchAt();
+  form->OnActivate = {};
+  TComponent::Free(other);
+  TComponent::Free(form);
 }
