@@ -266,8 +266,9 @@ class TSkinForm : public TComponent {
   LRESULT NCButtonUp(UINT msg, WPARAM wp, LPARAM lp);
   // A double click on the frame, whatever its hit code, restores a maximised or minimised
   // window and maximises a normal one that has a maximise box; on a caption or menu-bar
-  // button it does nothing more than the clicks did. Never passed on.
-  LRESULT NCDoubleClick(LPARAM lp);
+  // button it does nothing more than the clicks did. Passed on only on the window's own
+  // scroll bars, which it does not cover.
+  LRESULT NCDoubleClick(WPARAM wp, LPARAM lp);
   LRESULT SysCommand(WPARAM wp, LPARAM lp);
   LRESULT HitTest(WPARAM wp, LPARAM lp);
   void MenuSelect(WPARAM wp, LPARAM lp);

@@ -215,7 +215,9 @@ LRESULT TSkinForm::NCButtonDown(UINT msg, WPARAM wp, LPARAM lp) {
   return PassOn(msg, wp, lp);
 }
 
-LRESULT TSkinForm::NCDoubleClick(LPARAM lp) {
+LRESULT TSkinForm::NCDoubleClick(WPARAM wp, LPARAM lp) {
+  // The window's own scroll bars take it as the press it is, as they do unskinned.
+  if (wp == HTVSCROLL || wp == HTHSCROLL) return PassOn(WM_NCLBUTTONDBLCLK, wp, lp);
   // Whatever the hit code, but not on a caption button or a menu-bar button the skin draws:
   // there the two clicks already did what the button does, and a restore or maximise on top
   // would undo or overdo it.
@@ -633,7 +635,7 @@ bool TSkinForm::ThirdStage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
       result = NCButtonUp(msg, wp, lp);
       return true;
     case WM_NCLBUTTONDBLCLK:
-      result = NCDoubleClick(lp);
+      result = NCDoubleClick(wp, lp);
       return true;
     case WM_NCRBUTTONDOWN:
       if (wp == HTCAPTION && formKind_ != 2) {

@@ -392,3 +392,46 @@ TEST(SkinLife, Mend_ABarButtonPressedOnAnInactiveFormIsLookedUpAgainAfterTheActi
   TComponent::Free(other);
   TComponent::Free(form);
 }
+
+// A window without a skinned frame keeps its own scroll bars: a double click on one scrolls,
+// as it does unskinned, and leaves the window's size alone.
+TEST(SkinLife, Mend_ADoubleClickOnTheWindowsOwnScrollBarScrollsAndDoesNotMaximise) {
+  Data();
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = "SkinLifeScrolled";
+  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  RegisterClassA(&wc);
+  HWND h = CreateWindowExA(0, "SkinLifeScrolled", "Scrolled",
+                           WS_POPUP | WS_BORDER | WS_VSCROLL | WS_SYSMENU | WS_MAXIMIZEBOX, 120, 120, 300, 200,
+                           nullptr, nullptr, wc.hInstance, nullptr);
+  ASSERT_NE(h, nullptr);
+  SetScrollRange(h, SB_VERT, 0, 100, FALSE);
+  Chain(h);
+  ShowWindow(h, SW_SHOW);
+  SetForegroundWindow(h);
+  ASSERT_TRUE(WaitSkinned(h));
+  TSkinForm* s = SkinnerOf(h);
+  ASSERT_EQ(s->BorderKind(), kBorderNone);
+  SCROLLBARINFO bar{sizeof bar};
+  ASSERT_TRUE(GetScrollBarInfo(h, OBJID_VSCROLL, &bar));
+  // On the down arrow.
+  const POINT at{(bar.rcScrollBar.left + bar.rcScrollBar.right) / 2, bar.rcScrollBar.bottom - 3};
+  ASSERT_EQ(SendMessageA(h, WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y)), HTVSCROLL);
+  int scrolled = 0;
+  Arm(WM_VSCROLL, h, [&] { ++scrolled; });
+  // The scroll bar's own press loop ends at the button's release.
+  POINT client = at;
+  ScreenToClient(h, &client);
+  PostMessageA(h, WM_LBUTTONUP, 0, MAKELPARAM(client.x, client.y));
+  SendMessageA(h, WM_NCLBUTTONDBLCLK, HTVSCROLL, MAKELPARAM(at.x, at.y));
+  PumpFor(200);
+  EXPECT_EQ(scrolled, 1) << "the scroll bar took the press";
+  EXPECT_FALSE(IsZoomed(h));
+  EXPECT_EQ(s->WindowState(), kWindowNormal);
+  // On the frame the rule stands: a double click there maximises.
+  SendMessageA(h, WM_NCLBUTTONDBLCLK, HTBORDER, MAKELPARAM(bar.rcScrollBar.left - 2, 121));
+  EXPECT_TRUE(PumpUntil([&] { return IsZoomed(h) != FALSE; }, 2000));
+  DestroyWindow(h);
+}
