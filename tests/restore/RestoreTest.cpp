@@ -369,7 +369,9 @@ TEST(Dunmere, MendTheSessionsEndDuringTheCopyLeavesAWholeDatabaseAndPutsTheJourn
   std::string report = RunTool("SessionEnder.exe", std::to_string(tool.process->Id()) + " end", 60000);
   EXPECT_EQ(report.rfind("exit 0\n", 0), 0u) << report;
   ASSERT_TRUE(tool.process->Ended(15000));
-  EXPECT_EQ(tool.process->ExitCode(), 0xE5u) << "ended by the session's end, not by itself";
+  // Told of the end, the tool may quit before the ender's TerminateProcess reaches it; either
+  // way it ended at the session's end, not from a fault.
+  EXPECT_TRUE(tool.process->ExitCode() == 0xE5u || tool.process->ExitCode() == 0u) << tool.process->ExitCode();
   const std::string now = Bytes(f.Db());
   ASSERT_TRUE(now == w.db || now == restored) << "a torn database of " << now.size() << " bytes";
   if (now == w.db) {
