@@ -70,7 +70,12 @@ void TSkinButton::AfterDefault(TMessage& m) {
       if (mouseState_ & kHover) return;
       mouseState_ |= kHover;
       TSkinControl* hot = formSkinner_ ? formSkinner_->HotControl() : nullptr;
-      if (hot && hot != this) SendMouseLeave(hot);
+      if (hot && hot != this) {
+        // The other control's handlers may free the form, with this object and its skinner.
+        const TLifeMark::TWatch life = Life();
+        SendMouseLeave(hot);
+        if (life.Gone()) return;
+      }
       if (hot != this) {
         InvalidateControl();
         if (formSkinner_) formSkinner_->SetHotControl(this);

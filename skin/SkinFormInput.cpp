@@ -618,8 +618,10 @@ bool TSkinForm::ThirdStage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
       active_ = wp != FALSE;
       if (timer_) timer_->SetEnabled(active_);
       if (!active_ && hotControl_) {
-        TSkinControl::SendMouseLeave(hotControl_);
+        TSkinControl* left = hotControl_;
         hotControl_ = nullptr;
+        TSkinControl::SendMouseLeave(left);
+        if (released_) return true;  // its handlers freed the form
       }
       if (formKind_ == 1 && mdiClient_) SendMessageA(mdiClient_, WM_NCACTIVATE, wp, 0);
       if (!MDIChildNotNormal()) PaintFrame();  // nothing for a window without a skinned frame

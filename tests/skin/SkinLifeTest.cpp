@@ -435,3 +435,33 @@ TEST(SkinLife, Mend_ADoubleClickOnTheWindowsOwnScrollBarScrollsAndDoesNotMaximis
   EXPECT_TRUE(PumpUntil([&] { return IsZoomed(h) != FALSE; }, 2000));
   DestroyWindow(h);
 }
+
+// The mouse moves from one skinned button of a dialog onto another: the first hears that it
+// left, and its handler destroys the dialog, whose controls' skin objects go with it.
+TEST(SkinLife, Mend_AMouseLeaveThatDestroysTheDialogUnderTheNextButtonsMoveTouchesNothingFreed) {
+  Data();
+  skintest::TPageGuard guard;
+  HWND h = CreateWindowExA(0, "#32770", "Left", WS_POPUP | WS_CAPTION | WS_SYSMENU, 100, 100, 300, 200, nullptr,
+                           nullptr, nullptr, nullptr);
+  ASSERT_NE(h, nullptr);
+  auto button = [&](int x, int id) {
+    return CreateWindowExA(0, "Button", "B", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, x, 20, 80, 26, h, (HMENU)(INT_PTR)id,
+                           nullptr, nullptr);
+  };
+  HWND first = button(10, 1), second = button(120, 2);
+  Chain(first);
+  ShowWindow(h, SW_SHOW);
+  SetForegroundWindow(h);
+  ASSERT_TRUE(WaitSkinned(h));
+  TSkinForm* s = SkinnerOf(h);
+  ASSERT_NE(s->FindSkinObject(second), nullptr);
+  SendMessageA(first, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+  ASSERT_EQ(s->HotControl(), s->FindSkinObject(first));
+  const long touches = skintest::TouchesAfterFree();
+  Arm(CM_MOUSELEAVE, first, [h] { DestroyWindow(h); });
+  SendMessageA(second, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+  PumpFor(100);
+  EXPECT_TRUE(g_under.ran);
+  EXPECT_FALSE(IsWindow(h));
+  EXPECT_EQ(skintest::TouchesAfterFree(), touches) << "the last touch at 0x" << std::hex << skintest::LastTouchAt();
+}
