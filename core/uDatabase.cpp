@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/CleanClose.h"
 #include "core/DamagedDatabase.h"
 #include "core/DataNotice.h"
 #include "core/uDataOperate.h"
@@ -77,6 +78,20 @@ void CreateTable(TDbQuery& q, const TableDef& t) {
     q.SQL().Add(ColumnSql(t.columns[i]) + (i + 1 < t.columns.size() ? "," : ""));
   q.SQL().Add(")");
   q.ExecSQL();
+}
+
+void Run(TDbQuery& q, const char* statement) {
+  q.Close();
+  q.SQL().Clear();
+  q.ClearParams();
+  q.SQL().Add(statement);
+  q.ExecSQL();
+}
+
+// The chat window reads a partner's recent messages: by partner and date, not the whole
+// table, which holds every line of years of conversations.
+void AddChatMsgIndex(TDbQuery& q) {
+  Run(q, "CREATE INDEX IF NOT EXISTS ChatMsgFriendDate ON ChatMsg (FriendNumber, ChatDate)");
 }
 
 // Appends rows through an empty data set of the table, posting each.
@@ -188,6 +203,7 @@ void CreateLocalDatabase(bool isSystem, const std::string& path, const std::stri
       for (const TableDef* t :
            {&kJsScriptPath, &kSelfInfo, &kChatMsg, &kSelfConfig, &kShortMessage, &kDomainCallDate, &kNetBackRecord})
         CreateTable(s.query, *t);
+      AddChatMsgIndex(s.query);
       AppendRows(s.query, "SelfConfig", {"KeyName", "KeyValue"}, {{"Line", "网通线路"}});
       SeedShortMessage(s.query);
     }
@@ -201,14 +217,6 @@ void CreateLocalDatabase(bool isSystem, const std::string& path, const std::stri
 }
 
 namespace {
-
-void Run(TDbQuery& q, const char* statement) {
-  q.Close();
-  q.SQL().Clear();
-  q.ClearParams();
-  q.SQL().Add(statement);
-  q.ExecSQL();
-}
 
 // A table and its seed rows go in together: a table left without them (a full disk) would
 // count as present at every later start, and its rows would never come.
@@ -248,11 +256,13 @@ void CheckTables(TDbConnection& connection, const TStringList& names, bool isSys
   if (!HasTable(names, kShortMessage.name)) CreateSeeded(q, kShortMessage, SeedShortMessage);
   for (const TableDef* t : {&kDomainCallDate, &kNetBackRecord})
     if (!HasTable(names, t->name)) CreateTable(q, *t);
+  // Last: a ChatMsg of another shape must not keep the tables above from coming.
+  AddChatMsgIndex(q);
 }
 
 }  // namespace
 
-void CheckLocalDatabase(TDbConnection& open, bool isSystem) {
+void CheckLocalDatabase(TDbConnection& open, bool isSystem, bool checkWhole) {
   // A damaged file gets nothing added: writing into it could only spread the damage, and it
   // is not handed to the program.
   TStringList names;
@@ -260,7 +270,7 @@ void CheckLocalDatabase(TDbConnection& open, bool isSystem) {
     // One read lock for the check and the table list; the tables are added after it, each
     // in a transaction of its own.
     TDbBatch batch(open);
-    open.CheckWhole();
+    if (checkWhole) open.CheckWhole();
     open.GetTableNames(names);
   }
   try {
@@ -303,7 +313,10 @@ bool OpenOrCreateDatabase(TDatabaseInfo& db, TDbConnection* keep) {
     // lock once more).
     try {
       test.Open();
-      CheckLocalDatabase(test, db.IsSystem);
+      // Reading every page of the personal database takes longer with every week of
+      // history; a file left as a run that ended normally found it cannot have been damaged
+      // since. The system database is a few pages.
+      CheckLocalDatabase(test, db.IsSystem, db.IsSystem || !UnchangedSinceCleanClose(db.Path));
     } catch (const EDatabaseError& e) {
       test.Close();
       if (!e.Damaged()) {

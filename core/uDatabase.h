@@ -30,7 +30,9 @@ inline constexpr const char* kSecondLineHost = "line2.karvell.example";
 std::string DatabaseConnectionString(const std::string& path, const std::string& password);
 
 // Completes the descriptor's connection string, creates the file (and its folder) when it is
-// missing or empty, or adds what an existing whole file lacks, then tries to open it; sets
+// missing or empty, or adds what an existing whole file lacks, then tries to open it (an
+// existing personal database is read page by page only when it changed since a run last
+// ended normally with it, see CleanClose.h); sets
 // Opened (and Failure) and returns Opened. A damaged file is handled by
 // ReplaceDamagedDatabase (it is never changed, only set aside); any other failure to open
 // shows "连接本地数据库出错,请检查数据库设置!".
@@ -40,13 +42,15 @@ bool OpenOrCreateDatabase(TDatabaseInfo& db, TDbConnection* keep);
 // Makes the file with the tables and seed rows of one schema. Fails silently: the open
 // that follows reports it.
 void CreateLocalDatabase(bool isSystem, const std::string& path, const std::string& password);
-// Adds the missing tables (with their seeds) and the missing columns of JsScriptPath to an
-// existing file; stops silently at the first failure. Nothing is added to a damaged file.
+// Adds the missing tables (with their seeds), the missing columns of JsScriptPath and the
+// index of ChatMsg to an existing file; stops silently at the first failure. Nothing is
+// added to a damaged file.
 void CheckLocalDatabase(bool isSystem, const std::string& path, const std::string& password);
 // The same over an open connection, as the start runs it: raises EDatabaseError when the
-// whole-file check finds the file damaged (before anything is added); a failure of a later
-// step is swallowed and leaves the tables after it for the next start.
-void CheckLocalDatabase(TDbConnection& open, bool isSystem);
+// whole-file check (only with `checkWhole`) finds the file damaged, before anything is
+// added; a failure of a later step is swallowed and leaves the tables after it for the
+// next start. Also adds the index of ChatMsg by partner and date where it is missing.
+void CheckLocalDatabase(TDbConnection& open, bool isSystem, bool checkWhole = true);
 
 // The start routine's database steps, for the program in `programFolder`: fills SystemDb
 // and PersonalDb, opens or creates both files (a failure is written to the error log), and

@@ -16,49 +16,19 @@
 #include <memory>
 #include <vector>
 
+#include "bench/support/StartPaint.h"
 #include "tests/client/ClientProcess.h"
 #include "tests/client/StandIns.h"
 
 using namespace client_test;
+using bench_start::Median;
+using bench_start::StartToPaint;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 // Enough starts that a drift of the machine's speed within a run moves the medians little.
 constexpr int kRuns = 25;
 constexpr const char* kServerAddress = "127.0.0.77";
-
-BOOL CALLBACK ChildUnpainted(HWND h, LPARAM lp) {
-  if (IsWindowVisible(h) && GetUpdateRect(h, nullptr, FALSE)) *reinterpret_cast<bool*>(lp) = true;
-  return TRUE;
-}
-
-// Shown, and neither the window nor a visible child still waits for its paint.
-bool Painted(HWND h) {
-  if (!IsWindowVisible(h) || GetUpdateRect(h, nullptr, FALSE)) return false;
-  bool unpainted = false;
-  EnumChildWindows(h, ChildUnpainted, reinterpret_cast<LPARAM>(&unpainted));
-  return !unpainted;
-}
-
-// Starts the program and gives the seconds until its window of class `cls` is painted;
-// `window` gets that window. Negative when it never is.
-double StartToPaint(std::unique_ptr<Process>& p, const std::string& exe, const std::string& cls, HWND& window) {
-  auto start = Clock::now();
-  p = std::make_unique<Process>(exe);
-  window = nullptr;
-  while (Clock::now() - start < std::chrono::seconds(60)) {
-    if (!window) window = FindVisibleWindow(p->Id(), cls);
-    if (window && Painted(window)) return std::chrono::duration<double>(Clock::now() - start).count();
-    Sleep(1);
-  }
-  return -1;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 double ResidentMB(const Process& p) {
   PROCESS_MEMORY_COUNTERS pmc{};

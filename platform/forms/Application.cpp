@@ -197,6 +197,11 @@ void TApplication::EndSession() {
       if (!failed) failed = std::current_exception();
     }
   }
+  try {
+    if (OnSessionEnded) OnSessionEnded(this);
+  } catch (...) {
+    if (!failed) failed = std::current_exception();
+  }
   if (failed) std::rethrow_exception(failed);
 }
 

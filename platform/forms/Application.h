@@ -62,6 +62,9 @@ class TApplication : public TComponent {
 
   TNotifyEvent OnMinimize;
   TNotifyEvent OnRestore;
+  // After every form's TearDown at the session's end, when the process may be ended any
+  // moment: the last of what a normal exit does after its windows are gone.
+  TNotifyEvent OnSessionEnded;
   TEvent<void(MSG&, bool&)> OnMessage;
 
  private:

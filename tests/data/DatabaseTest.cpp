@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <sqlite3.h>
 
+#include "core/CleanClose.h"
 #include "core/uDataOperate.h"
 #include "core/uDatabase.h"
 #include "core/uSettings.h"
@@ -304,6 +305,122 @@ TEST(LocalDatabases, CheckLocalDatabaseAddsTheMissingTablesToAWholeFileAndNothin
   CheckLocalDatabase(false, damaged, kDatabasePassword);
   CheckLocalDatabase(true, damaged, kDatabasePassword);
   EXPECT_EQ(datatest::ReadBytes(damaged), before);
+}
+
+namespace {
+
+// Writes noise over the last page of a file, keeping its size and its header: damage that
+// only a reading of every page finds.
+void DamageLastPage(const std::string& path) {
+  std::string bytes = datatest::ReadBytes(path);
+  ASSERT_GT(bytes.size(), 4u * 4096);
+  for (size_t i = bytes.size() - 4096; i < bytes.size(); ++i) bytes[i] = (char)(i * 7 + 3);
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  DWORD put = 0;
+  SetFilePointer(h, (LONG)(bytes.size() - 4096), nullptr, FILE_BEGIN);
+  WriteFile(h, bytes.data() + bytes.size() - 4096, 4096, &put, nullptr);
+  CloseHandle(h);
+}
+
+FILETIME LastWrite(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA a{};
+  GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &a);
+  return a.ftLastWriteTime;
+}
+
+// A personal database with a little history, as a run that ended normally leaves it.
+void StartedAndEndedNormally(Start& s) {
+  s.Run();
+  ASSERT_TRUE(PersonalDb.Opened);
+  for (int i = 0; i < 300; ++i) {
+    TChatRecord r;
+    r.ChatDate = dt::Now();
+    r.ChatMsg = "line " + std::to_string(i) + std::string(180, 'x');
+    r.FriendNumber = std::to_string(10002 + i % 3);
+    ASSERT_TRUE(s.data->SaveChatMsg(r));
+  }
+  s.data.reset();
+  NoteCleanClose(s.Personal());
+  ASSERT_TRUE(UnchangedSinceCleanClose(s.Personal()));
+  // The next start is another run's: nothing is open yet.
+  SystemDb = PersonalDb = TDatabaseInfo{};
+}
+
+}  // namespace
+
+// The start reads the personal database page by page only when it changed since a run ended
+// normally with it: damage written into it afterwards is still found, set aside and told.
+TEST(LocalDatabases, ADamagedPersonalDatabaseIsFoundWhenItChangedSinceANormalEnd) {
+  Start s;
+  StartedAndEndedNormally(s);
+  // The file system's clock may tick coarsely: the damage comes a tick later.
+  Sleep(50);
+  DamageLastPage(s.Personal());
+  std::string before = datatest::ReadBytes(s.Personal());
+  s.folder.dialogs.calls.clear();
+  s.folder.dialogs.answers = {IDYES};
+  s.Run();
+  ASSERT_EQ(s.folder.dialogs.calls.size(), 1u);
+  EXPECT_EQ(s.folder.dialogs.calls[0].text.find("个人信息数据库文件已损坏，无法打开：\r\n" + s.Personal()), 0u);
+  EXPECT_TRUE(PersonalDb.Opened);
+  Rows aside = SetAside(s);
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(datatest::ReadBytes(s.folder.File("DataConfig\\" + aside[0])), before);
+  EXPECT_EQ(RawRows(s.Personal(), "select count(*) from ChatMsg"), Rows{"0"});
+}
+
+// A file exactly as a normal end left it is not read page by page: damage that changed
+// neither its size, its last write nor its header goes unseen at the start. (Only another
+// program that restores the time of its writes can leave such damage.) The start itself
+// leaves the file as it found it, so the note stays good for the next start.
+TEST(LocalDatabases, APersonalDatabaseUnchangedSinceANormalEndIsNotReadWhole) {
+  Start s;
+  StartedAndEndedNormally(s);
+  FILETIME written = LastWrite(s.Personal());
+  DamageLastPage(s.Personal());
+  HANDLE h = CreateFileA(s.Personal().c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(SetFileTime(h, nullptr, nullptr, &written));
+  CloseHandle(h);
+  ASSERT_TRUE(UnchangedSinceCleanClose(s.Personal()));
+  s.folder.dialogs.calls.clear();
+  s.Run();
+  EXPECT_TRUE(PersonalDb.Opened);
+  EXPECT_TRUE(s.folder.dialogs.calls.empty());
+  s.data.reset();
+  EXPECT_TRUE(UnchangedSinceCleanClose(s.Personal()));
+}
+
+// A file from before the chat history had its index gets it at the start and keeps its
+// rows; the history of a partner is then read through it.
+TEST(LocalDatabases, AnOlderPersonalDatabaseGetsTheChatMsgIndexAndKeepsItsRows) {
+  Start s;
+  MakeBareFile(s.Personal());
+  RawExec(s.Personal(),
+          "CREATE TABLE ChatMsg (Id INTEGER PRIMARY KEY AUTOINCREMENT, ChatDate varchar(50), ChatMsg varchar(250), "
+          "FriendNumber varchar(10));"
+          "INSERT INTO ChatMsg (ChatDate, ChatMsg, FriendNumber) VALUES ('2001-01-01', 'old', '10002'), "
+          "('9999-12-31', 'one', '10002'), ('9999-12-31', 'two', '10003'), ('9999-12-31', 'three', '10002')");
+  s.Run();
+  ASSERT_TRUE(PersonalDb.Opened);
+  EXPECT_EQ(RawRows(s.Personal(), "select name from sqlite_master where type='index' and tbl_name='ChatMsg' and sql "
+                                  "is not null"),
+            Rows{"ChatMsgFriendDate"});
+  EXPECT_EQ(RawRows(s.Personal(), "select Id, ChatDate, ChatMsg, FriendNumber from ChatMsg order by Id"),
+            (Rows{"1|2001-01-01|old|10002", "2|9999-12-31|one|10002", "3|9999-12-31|two|10003",
+                  "4|9999-12-31|three|10002"}));
+  std::vector<TChatRecord> msgs;
+  s.data->ReadChatMsg("10002", msgs);
+  Rows texts;
+  for (const auto& m : msgs) texts.push_back(m.ChatMsg);
+  EXPECT_EQ(texts, (Rows{"one", "three"}));
+  // A first start makes it with the table.
+  Start fresh;
+  fresh.Run();
+  EXPECT_EQ(RawRows(fresh.Personal(), "select sql from sqlite_master where name='ChatMsgFriendDate'"),
+            Rows{"CREATE INDEX ChatMsgFriendDate ON ChatMsg (FriendNumber, ChatDate)"});
 }
 
 // Mend: the table listing used to wait 15 s for a locked file before the 5 s test
