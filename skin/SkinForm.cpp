@@ -505,8 +505,12 @@ void TSkinForm::Refresh() {
     for (int i = 0; i < form_->ComponentCount(); ++i)
       if (auto* f = dynamic_cast<TCustomForm*>(form_->Components(i))) f->SetColor(skinData_->Model().ButtonFace);
   }
-  std::vector<TSkinControl*> objects = skinObjects_;
-  for (TSkinControl* s : objects) s->UpdateSkin();
+  // A control's handlers may free controls (and their skin objects) or the form itself.
+  const std::vector<TSkinControl*> objects = skinObjects_;
+  for (TSkinControl* s : objects) {
+    if (released_) return;
+    if (std::find(skinObjects_.begin(), skinObjects_.end(), s) != skinObjects_.end()) s->UpdateSkin();
+  }
   if (released_) return;
   skinState_ = kFormRefreshing;
   if (frameEnabled_) {

@@ -465,3 +465,21 @@ TEST(SkinLife, Mend_AMouseLeaveThatDestroysTheDialogUnderTheNextButtonsMoveTouch
   EXPECT_FALSE(IsWindow(h));
   EXPECT_EQ(skintest::TouchesAfterFree(), touches) << "the last touch at 0x" << std::hex << skintest::LastTouchAt();
 }
+
+// A main menu that the form gave up owns its handle still: the window's end leaves it alone.
+TEST(SkinLife, Mend_AMainMenuTheFormGaveUpKeepsItsHandleWhenTheWindowGoes) {
+  Data();
+  TOwned<TMainMenu> kept(New<TMainMenu>(nullptr));
+  Item(kept.get(), Item(kept.get(), kept->Items(), "&File"), "&Open");
+  TForm* form = MakeForm("Gives up its menu");
+  form->SetMenu(kept.get());
+  HWND h = form->Handle();
+  ShowSkinned(form);
+  ASSERT_TRUE(WaitSkinned(h));
+  auto* other = New<TMainMenu>(form);
+  Item(other, Item(other, other->Items(), "&View"), "&Zoom");
+  form->SetMenu(other);
+  const HMENU handle = kept->Handle();
+  TComponent::Free(form);
+  EXPECT_TRUE(IsMenu(handle)) << "destroyed once, by its own menu";
+}
