@@ -267,12 +267,23 @@ void TTrayNotifyIcon::SetDesignPreview(bool v) {
   designPreview_ = v;
 }
 
+bool TTrayNotifyIcon::Cycling() const { return cycleIcons_ && cycleTimer_->Active(); }
+
 void TTrayNotifyIcon::SetIconList(TImageList* list) {
+  // Its own list again while it cycles changes nothing: a stream of messages starts the
+  // blink for each, and starting over at the first picture every time would keep the icon
+  // from blinking at all, at two round trips to the shell a message.
+  if (list == iconList_ && Cycling()) return;
   iconList_ = list;
   SetIconIndex(0);
 }
 
 void TTrayNotifyIcon::SetCycleIcons(bool on) {
+  if (on && Cycling()) return;  // already cycling: see SetIconList
+  ApplyCycle(on);
+}
+
+void TTrayNotifyIcon::ApplyCycle(bool on) {
   cycleIcons_ = on;
   if (on) {
     SetIconIndex(0);
@@ -288,7 +299,7 @@ void TTrayNotifyIcon::SetCycleIcons(bool on) {
 
 void TTrayNotifyIcon::SetCycleInterval(uint32_t ms) {
   cycleInterval_ = ms;
-  SetCycleIcons(cycleIcons_);
+  ApplyCycle(cycleIcons_);
 }
 
 void TTrayNotifyIcon::SetHint(const std::string& h) {

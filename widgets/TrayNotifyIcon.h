@@ -41,8 +41,10 @@ class TTrayNotifyIcon : public TComponent {
   bool DesignPreview() const { return designPreview_; }
   void SetDesignPreview(bool v);
   TImageList* IconList() const { return iconList_; }
+  // Setting the list it has while it cycles changes nothing.
   void SetIconList(TImageList* list);
   bool CycleIcons() const { return cycleIcons_; }
+  // Switching the cycle on while it runs changes nothing: it goes on where it is.
   void SetCycleIcons(bool on);
   uint32_t CycleInterval() const { return cycleInterval_; }
   void SetCycleInterval(uint32_t ms);
@@ -121,6 +123,10 @@ class TTrayNotifyIcon : public TComponent {
   bool ApplicationHook(TMessage& m);
   void OwnerHook(TMessage& m);
   bool MinimizeByHandler();
+  // The cycle is on and its timer runs.
+  bool Cycling() const;
+  // Switches the cycle on (from the first picture, at the current interval) or off.
+  void ApplyCycle(bool on);
   void CycleTimerTick(TObject*);
   void ClickTimerTick(TObject*);
   void ExitTimerTick(TObject*);

@@ -1,10 +1,16 @@
 // bench_waiting: a flood of chat messages from one friend through the real Client.exe, logged
 // in to the stand-in server, at N = 100 and N = 1000 (the cost per message should not grow
 // with N):
-// - opening: N live messages wait behind the tray icon (no chat window open); the hot key
-//   opens them. From the key to the last one shown in the chat window. Target: 1000 in at
-//   most 2 s. Meanwhile another thread asks the main window for an answer again and again:
-//   the longest wait for one says whether Client paints and answers while it works.
+// - taking: N live messages arrive with no chat window open and wait behind the tray icon;
+//   from the first sent to the last taken (a friend coming online after them shows it).
+//   Target: at least 1000 a second.
+// - opening: the hot key opens them. From the key to the last one shown in the chat window.
+//   Target: 1000 in at most 2 s. Meanwhile another thread asks the main window for an answer
+//   again and again: the longest wait for one says whether Client paints and answers while
+//   it works.
+// - the key right after the flood, as a user presses it: 1000 more are sent and the hot key
+//   is pressed as soon as they are, not once they have all been taken; from the key to the
+//   last one shown. Target: at most 2 s.
 // - arriving: with that chat window open, N more messages are sent; from the first sent to
 //   the last shown. Target: at least 500 a second.
 // - closing: the chat window of both rounds (4 lines a message) is closed, which stores its
@@ -232,15 +238,22 @@ int main() {
   for (int n : kSizes) {
     // The messages wait: a friend coming online after them shows they have all been taken.
     LRESULT before = Ask(friends, LB_GETCOUNT);
-    standIns.server.SendToAccount(kAccount, ChatFrames("wait", n) +
-                                                stub::Frame(proto::FriendOnline,
-                                                            stub::FriendRecordBody(stub::SampleFriend(++marker, "c", "m", 1))));
-    if (!WaitFor([&] { return Ask(friends, LB_GETCOUNT) > before; }, 60000)) {
+    const std::string frames = ChatFrames("wait", n) + stub::Frame(proto::FriendOnline,
+                                                                   stub::FriendRecordBody(stub::SampleFriend(++marker, "c", "m", 1)));
+    auto start = Clock::now();
+    standIns.server.SendToAccount(kAccount, frames);
+    if (!WaitFor([&] { return Ask(friends, LB_GETCOUNT, 0, 0, 1000) > before; }, 60000)) {
       std::fprintf(stderr, "bench_waiting: the %d messages were not taken\n", n);
       return 1;
     }
+    const double taken = Since(start);
+    std::printf("N = %d: taking them with no chat window open %.3f s, %.0f a second\n", n, taken, n / taken);
+    if (n == 1000) {
+      std::printf("taking 1000 with no chat window open: %.0f a second (target >= 1000)\n", n / taken);
+      met = met && n / taken >= 1000;
+    }
     // Opening them.
-    auto start = Clock::now();
+    start = Clock::now();
     PostMessageA(main, WM_HOTKEY, 0, 0);
     AnswerWatch watch(main);
     HWND chat = nullptr;
@@ -264,9 +277,9 @@ int main() {
     RECT r{};
     GetClientRect(edit, &r);
     double bare = BareAppendSeconds("bare", n, r.right, r.bottom);
-    std::printf("N = %d: opening %.3f s, %.2f ms a message, %.1f x a bare rich edit's append (%.3f ms); longest "
+    std::printf("  opening %.3f s, %.2f ms a message, %.1f x a bare rich edit's append (%.3f ms); longest "
                 "wait for an answer meanwhile %.0f ms\n",
-                n, opened, opened * 1000 / n, opened / n / bare, bare * 1000, longest);
+                opened, opened * 1000 / n, opened / n / bare, bare * 1000, longest);
     if (arrived < 0) {
       std::printf("  arriving: not all shown within %.0f s\n", kLimit);
       met = false;
@@ -300,6 +313,27 @@ int main() {
       std::printf("closing a conversation of 2000 messages: %.3f s (target <= %.3f)\n", closed, kCloseLimit);
       met = met && closed <= kCloseLimit;
     }
+  }
+  // The key right after the flood: the messages are still being taken when it comes.
+  {
+    const int n = 1000;
+    // A friend coming online just before them shows the flood has begun to come in: the
+    // user saw the tray blink.
+    LRESULT before = Ask(friends, LB_GETCOUNT);
+    standIns.server.SendToAccount(kAccount, stub::Frame(proto::FriendOnline, stub::FriendRecordBody(stub::SampleFriend(
+                                                                                 ++marker, "c", "m", 1))) +
+                                                ChatFrames("rush", n));
+    if (!WaitFor([&] { return Ask(friends, LB_GETCOUNT, 0, 0, 1000) > before; }, 60000)) return 1;
+    auto start = Clock::now();
+    PostMessageA(main, WM_HOTKEY, 0, 0);
+    HWND chat = nullptr;
+    WaitFor([&] { return (chat = FindVisibleWindow(p.Id(), "TChatFrm")) != nullptr; }, 60000);
+    HWND edit = chat ? Conversation(chat) : nullptr;
+    double shown = edit ? UntilShown(edit, "rush", n, 1, start, kLimit) : -1;
+    bool whole = edit && AllShownInOrder(TextOfEdit(edit), "rush", n);
+    std::printf("the hot key right after 1000 messages: all shown %.3f s after the key (target <= 2.000)%s\n", shown,
+                whole ? "" : "; not every message shown once and in order");
+    met = met && shown >= 0 && shown <= 2.0 && whole;
   }
   PostMessageA(main, WM_CLOSE, 0, 0);
   if (!p.Ended(60000)) TerminateProcess(p.pi.hProcess, 0);

@@ -211,6 +211,39 @@ TEST_F(TrayNotifyIconTest, MendAStoppedCycleNamesThePictureItLeftShown) {
   }
 }
 
+// Mend: each message that arrives with no chat window open starts the blink again: the
+// same list, the cycle on. That set the first picture each time, two round trips to the
+// shell a message, and a steady stream kept the icon from blinking at all. Started again
+// while it blinks, it goes on where it is and asks nothing of the shell.
+TEST_F(TrayNotifyIconTest, MendStartingTheBlinkWhileItBlinksChangesNothing) {
+  TTrayNotifyIcon* tray = NewIcon();
+  TImageList* list = NewList({kRed, kGreen, kBlue});
+  std::vector<int> reported;
+  tray->OnCycle = TCycleEvent([&](TObject*, int next) { reported.push_back(next); });
+  tray->SetCycleInterval(30);
+  tray->SetIconList(list);
+  tray->SetCycleIcons(true);
+  size_t tickCalls = 0;
+  ASSERT_TRUE(PumpUntil([&] {
+    // A message arrives every few milliseconds, faster than the cycle's ticks.
+    size_t before = shell_.calls.size();
+    tray->SetIconList(list);
+    tray->SetCycleIcons(true);
+    EXPECT_EQ(shell_.calls.size(), before);
+    tickCalls = shell_.calls.size();
+    PumpFor(5);
+    return reported.size() >= 4;
+  }, 3000));
+  reported.resize(4);
+  EXPECT_EQ(reported, (std::vector<int>{1, 2, 0, 1}));
+  // Another list, or a stopped cycle, starts over at the first picture.
+  tray->SetCycleIcons(false);
+  tray->SetIconList(list);
+  EXPECT_EQ(tray->IconIndex(), 0);
+  EXPECT_EQ(shell_.ModifiedColours().back(), kRed);
+  EXPECT_GT(shell_.calls.size(), tickCalls);
+}
+
 TEST_F(TrayNotifyIconTest, SingleClickWaitsForTheDoubleClickTimeOnlyWhenDoubleClicksAreWanted) {
   TTrayNotifyIcon* tray = NewIcon();
   Counter clicks, doubles;
