@@ -90,9 +90,42 @@ void TLoginFrm::FormCreate(TObject*) {
 
 void TLoginFrm::SetStatus(const std::string& text) { statusServer->SetPanelText(0, text); }
 
+bool TLoginFrm::AttemptPossible() const {
+  return (!ServiceClient || ServiceClient->Attempt() == TAttemptState::Idle) && !outcomes_.Pending() && !telling_;
+}
+
 void TLoginFrm::ShowAttempt() {
-  // "登陆" (and Enter, its default button) only while no attempt is under way.
-  btnLogin->SetEnabled(!ServiceClient || ServiceClient->Attempt() == TAttemptState::Idle);
+  // "登陆" (and Enter, its default button) only while a new attempt may start.
+  btnLogin->SetEnabled(AttemptPossible());
+}
+
+void TLoginFrm::Tell(const std::function<void()>& box) {
+  telling_ = true;
+  btnLogin->SetEnabled(false);
+  struct Told {
+    TLoginFrm& login;
+    ~Told() {
+      login.telling_ = false;
+      login.ShowAttempt();
+    }
+  } told{*this};
+  box();
+}
+
+void TLoginFrm::Report(std::function<void()> act) {
+  outcomes_.Post([this, act = std::move(act)] {
+    act();
+    ShowAttempt();
+  });
+  ShowAttempt();
+}
+
+bool TLoginFrm::CloseQuery() {
+  // Closed without a login (Alt+F4, a close another program sent): the user leaves, as
+  // with "退出"; the main window must not go on without one. The session's end closes
+  // nothing here and ends the program its own way.
+  if (StatusText != "登陆成功" && Application && !Application->SessionEnding()) btncancelClick(this);
+  return TForm::CloseQuery();
 }
 
 void TLoginFrm::FormShow(TObject*) {
@@ -162,7 +195,7 @@ void TLoginFrm::StartConnection() {
 
 void TLoginFrm::btnLoginClick(TObject*) {
   // One attempt at a time: a click that reaches a disabled button does nothing either.
-  if (ServiceClient && ServiceClient->Attempt() != TAttemptState::Idle) return;
+  if (!AttemptPossible()) return;
   if (yUserid->Text().empty()) {
     ShowMsg("", "Karv号码不能为空");
     return;
@@ -188,42 +221,60 @@ void TLoginFrm::btnLoginClick(TObject*) {
   ShowAttempt();
 }
 
+// The connection's events run inside the socket's notification: they keep the connection's
+// state and send what must go on it at once; what the user is told waits for the window's
+// loop (outcomes_).
+
 void TLoginFrm::SocketConnect(TObject*, uint8_t Failed) {
+  IsConnected = Failed == 0;
   if (Failed == 0) {
-    SetStatus("当前状态:与服务器连接成功");
-    IsConnected = true;
+    // Queued before the login is sent: a connection lost in the send is told after it.
+    Report([this] { SetStatus("当前状态:与服务器连接成功"); });
     LoginData.Host = yIP->Text();
     LoginData.Username = yUserid->Text();
     LoginData.Password = yPassword->Text();
     if (!RegisterMode) ServiceClient->SendLogin(LoginData.Username, PasswordHash(LoginData.Password));
   } else {
-    ShowMsg("", "连接超时,无法连接服务器");
-    SetStatus("当前状态:无法连接服务器，请重新登陆服务器");
-    IsConnected = false;
+    Report([this] { TellConnectFailure(); });
   }
   ShowAttempt();
-  if (registration_) registration_->ConnectionSettled(Failed == 0);
+  if (registration_) registration_->ConnectionSettled(IsConnected);
+}
+
+void TLoginFrm::TellConnectFailure() {
+  SetStatus("当前状态:无法连接服务器，请重新登陆服务器");
+  Tell([] { ShowMsg("", "连接超时,无法连接服务器"); });
 }
 
 void TLoginFrm::SocketDisconnect(TObject*) {
-  SetStatus("当前状态:无法连接服务器，请重新登陆服务器");
   IsConnected = false;
-  ShowAttempt();
+  // A connection that ended by itself while connecting or awaiting the login's reply (a
+  // reset right after it was made) failed the attempt: the user hears so at once.
+  const bool failedAttempt = ServiceClient && ServiceClient->ClosedAnAttempt();
+  Report([this, failedAttempt] {
+    if (failedAttempt) return TellConnectFailure();
+    SetStatus("当前状态:无法连接服务器，请重新登陆服务器");
+  });
   if (registration_) registration_->ConnectionSettled(false);
 }
 
 void TLoginFrm::LoginTimeout(TObject*) {
-  ShowAttempt();
-  SetStatus("当前状态:服务器没有应答，请重新登陆服务器");
-  ShowMsg("", "服务器没有应答,请重新登陆");
+  Report([this] {
+    SetStatus("当前状态:服务器没有应答，请重新登陆服务器");
+    Tell([] { ShowMsg("", "服务器没有应答,请重新登陆"); });
+  });
 }
 
 void TLoginFrm::Login(TObject*, const uint8_t* Frame, int32_t Held) {
-  ShowAttempt();
+  // The frame lives only during this call: the record is what is acted on.
   const TLoginReply reply = ReplyRecord<TLoginReply>(Frame, Held);
+  Report([this, reply] { TakeReply(reply); });
+}
+
+void TLoginFrm::TakeReply(const TLoginReply& reply) {
   // Nothing of a reply that could not be read is taken for the program's own.
   if (reply.Result == kUnreadableLoginResult) {
-    RefusedLogin("其它错误", "登陆失败,其它错误");
+    Tell([] { RefusedLogin("其它错误", "登陆失败,其它错误"); });
     return;
   }
   LoginReply = reply;
@@ -234,13 +285,13 @@ void TLoginFrm::Login(TObject*, const uint8_t* Frame, int32_t Held) {
     case 0:
       break;
     case 1:
-      RefusedLogin("用户名错误", "登陆失败，用户名错误");
+      Tell([] { RefusedLogin("用户名错误", "登陆失败，用户名错误"); });
       return;
     case 2:
-      RefusedLogin("密码错误", "登陆失败,密码错误");
+      Tell([] { RefusedLogin("密码错误", "登陆失败,密码错误"); });
       return;
     default:
-      RefusedLogin("其它错误", "登陆失败,其它错误");
+      Tell([] { RefusedLogin("其它错误", "登陆失败,其它错误"); });
       return;
   }
   StatusText = "登陆成功";

@@ -142,7 +142,18 @@ void TRegisterFrm::ReplyTimeout(TObject*) {
 }
 
 void TRegisterFrm::RegisterReply(TObject*, uint8_t Result, uint32_t Account, const std::string& Text) {
+  // The reply clock runs exactly while a request is under way: any other reply (a late one,
+  // a stream of them) answers nothing the user did.
+  if (!replyTimer_->Enabled()) {
+    WriteErrorLog("协议号0x20的注册应答不是当前注册的应答，已忽略");
+    return;
+  }
   replyTimer_->SetEnabled(false);
+  // Inside the socket's notification: the boxes and windows it opens wait for the loop.
+  outcomes_.Post([this, Result, Account, Text] { TakeReply(Result, Account, Text); });
+}
+
+void TRegisterFrm::TakeReply(uint8_t Result, uint32_t Account, const std::string& Text) {
   switch (Result) {
     case 0: {
       SetStatus("注册成功");

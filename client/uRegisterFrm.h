@@ -1,13 +1,15 @@
 // The registration dialog: checks what a new enterprise entered, sends the registration
 // request over the server connection and reacts to the answer; on success it shows the
 // assigned number and the web-site script code and stores the number for the login window.
-// It holds the connection's registration-reply event while it exists.
+// It holds the connection's registration-reply event while it exists. A reply counts only
+// for the request under way, and is acted on from the window's own message loop.
 // Contract: the login window shows it modally and frees it when the call returns; the reply
 // event and its reply timer are let go in BeforeDestruction. GUI thread only.
 #pragma once
 #include <cstdint>
 #include <string>
 
+#include "client/OutcomeQueue.h"
 #include "platform/forms/ComCtrls.h"
 #include "platform/forms/ExtCtrls.h"
 #include "platform/forms/Forms.h"
@@ -67,10 +69,12 @@ class TRegisterFrm : public TForm {
 
  private:
   void ReplyTimeout(TObject* Sender);
+  void TakeReply(uint8_t result, uint32_t account, const std::string& text);
   void SetStatus(const std::string& text);
   std::string ExampleAddress() const;
   TTimer* replyTimer_ = nullptr;
   bool waitingForConnection_ = false;  // a request is filled in and waits for the connection
+  TOutcomeQueue outcomes_;
 };
 
 // How long the window waits for the server's answer before it says that none came.

@@ -31,12 +31,13 @@ TBaseSvrClient::~TBaseSvrClient() {
 void TBaseSvrClient::Connect() {
   if (attempt_ != TAttemptState::Idle) {
     // The attempt under way is superseded: it ends with its event, and the new one keeps the
-    // aim its caller gave the socket (a close forgets it).
-    std::string addr = socket_->Addr(), port = socket_->Port();
+    // aim its caller gave the socket (a close keeps the texts but no longer counts them).
+    const bool aimed = socket_->AddrAssigned(), ported = socket_->PortAssigned();
+    const std::string addr = socket_->Addr(), port = socket_->Port();
     Close();
     if (socket_->State() == wsClosed) {
-      if (!addr.empty() && socket_->Addr().empty()) socket_->SetAddr(addr);
-      if (!port.empty() && socket_->Port().empty()) socket_->SetPort(port);
+      if (aimed) socket_->SetAddr(addr);
+      if (ported) socket_->SetPort(port);
     }
   }
   recv_.Clear();
@@ -63,11 +64,12 @@ void TBaseSvrClient::Close() {
     if (OnClose) OnClose(this);
     return;
   }
+  // Ended on purpose: whatever was under way did not fail, so the close says so (first).
+  SetAttempt(TAttemptState::Idle);
   try {
     socket_->Close();  // a session or a connect under way reports its close itself
   } catch (const std::exception&) {
   }
-  SetAttempt(TAttemptState::Idle);
 }
 
 void TBaseSvrClient::StopLookup() {
@@ -177,13 +179,26 @@ void TBaseSvrClient::DispatchPacket(const uint8_t* frame, int32_t held) {
 }
 
 void TBaseSvrClient::SocketConnected(TObject*, uint16_t errCode) {
-  if (errCode == 0) recv_.Clear();
-  SetAttempt(TAttemptState::Idle);
-  if (OnConnect) OnConnect(this, errCode == 0 ? 0 : 1);
+  if (errCode != 0) {
+    SetAttempt(TAttemptState::Idle);
+    if (OnConnect) OnConnect(this, 1);
+    return;
+  }
+  recv_.Clear();
+  // The attempt goes on through the handler, which sends the login on the new connection: a
+  // connection lost meanwhile fails it. Nothing sent that waits for an answer: it is over.
+  if (OnConnect) OnConnect(this, 0);
+  if (attempt_ == TAttemptState::Connecting) SetAttempt(TAttemptState::Idle);
 }
 
 void TBaseSvrClient::SocketClosed(TObject*, uint16_t) {
+  const bool failed = attempt_ == TAttemptState::Connecting || attempt_ == TAttemptState::AwaitingReply;
   SetAttempt(TAttemptState::Idle);
+  closedAnAttempt_ = failed;
+  struct Forget {
+    bool& at;
+    ~Forget() { at = false; }
+  } forget{closedAnAttempt_};
   if (OnClose) OnClose(this);
 }
 

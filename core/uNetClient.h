@@ -40,6 +40,10 @@ class TBaseSvrClient : public TObject, private IFrameSink {
   // look-up that has no socket handle yet. Nothing under way and not connected: no event.
   void Close();
   TAttemptState Attempt() const { return attempt_; }
+  // Inside OnClose: whether the connection ended by itself (the server, the network) while an
+  // attempt was under way, connecting or awaiting the login's reply; that attempt failed. A
+  // close asked for with Close never counts.
+  bool ClosedAnAttempt() const { return closedAnAttempt_; }
   // Frames the Len bytes at Data as protocol Proto and hands the frame to the socket; true
   // when all of it was handed over.
   bool SendData(uint8_t proto, const void* data, int32_t len);
@@ -83,5 +87,6 @@ class TBaseSvrClient : public TObject, private IFrameSink {
   std::unique_ptr<TAsyncClientSocket> socket_;
   std::string lookingUp_;  // the host name being looked up for Connect; empty when none
   TAttemptState attempt_ = TAttemptState::Idle;
+  bool closedAnAttempt_ = false;
   TFrameBuffer recv_{*this};
 };

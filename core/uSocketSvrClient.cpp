@@ -200,6 +200,12 @@ void TServiceClient::DispatchPacket(const uint8_t* frame, int32_t held) {
     TBaseSvrClient::DispatchPacket(frame, held);
     return;
   }
+  // A login reply is taken only for the login under way, once: what else comes (a late one,
+  // a stream of them) is not the answer to anything the user did.
+  if (number == proto::Login && Attempt() != TAttemptState::AwaitingReply) {
+    WriteErrorLog("协议号0x1B的登陆应答不是当前登陆的应答，已忽略");
+    return;
+  }
   TDispatch d{frame, held, {}, dispatching_};
   try {
     d.Record = CheckReply(number, TBody::OfFrame(frame, held));

@@ -7,7 +7,8 @@
 // the record read on the way is kept (a chat message's is read when a handler asks); a body
 // that does not fit its layout is logged and dropped, so no handler sees it. The one
 // exception is the login reply: an unreadable one reaches its handler with the result
-// kUnreadableLoginResult, so the login is not left waiting. Handlers keep
+// kUnreadableLoginResult, so the login is not left waiting. A login reply reaches its
+// handler only while a login awaits it (Attempt); any other is logged and dropped. Handlers keep
 // the (sender, frame, held) signature and take the record with ReplyRecord<R>.
 //
 // Threads: GUI thread only; events run inside the socket's data notification and may pump

@@ -89,6 +89,9 @@ class TCustomAsyncSocket : public TComponent {
 
   // Remote end, protocol and local end; changeable only while wsClosed.
   const std::string& Addr() const { return addrStr_; }
+  // Whether Addr and Port count for the next Connect: a close keeps their texts but not this.
+  bool AddrAssigned() const { return addrAssigned_; }
+  bool PortAssigned() const { return portAssigned_; }
   void SetAddr(const std::string& value);
   const std::string& Port() const { return portStr_; }
   virtual void SetPort(const std::string& value);
@@ -178,7 +181,10 @@ class TCustomAsyncSocket : public TComponent {
   // The bytes waiting (at least an attempt of 255), as a byte string.
   virtual std::string ReceiveStr();
   virtual int ReceiveFrom(void* buffer, int size, sockaddr_in& from, int& fromLen);
-  // Queues and sends `len` bytes; returns `len`, 0 for nothing, or -1 when not connected.
+  // Queues and sends `len` bytes; returns `len` once they are queued on a connection that
+  // is still up when the call returns, 0 for nothing, and -1 when not connected or when the
+  // connection ended during the call (the loss was reported as OnSessionClosed; LastError
+  // holds its code).
   virtual int32_t Send(const void* data, int32_t len);
   // Datagram send without the queue.
   virtual int SendTo(const sockaddr_in& dest, int destLen, const void* data, int len);

@@ -86,6 +86,7 @@ void TCustomAsyncSocket::TryToSend() {
     if (sent < 0) {
       int e = wsapi::WSAGetLastError();
       if (IsConnectionLoss(e)) {
+        lastError_ = e;
         bool reported = closeReported_;  // a close handler that sends must not see a second end
         closeReported_ = true;
         Close();
@@ -124,6 +125,10 @@ int32_t TCustomAsyncSocket::Send(const void* data, int32_t len) {
     SocketError("Send");
     return -1;
   }
+  // The session the bytes are queued on: when it ends during the call (a loss that WinSock
+  // reports to the send, or a handler that closes it), nothing the caller sent will arrive.
+  const SOCKET s = hSocket_;
+  const uint32_t serial = session_;
   allSent_ = false;
   int32_t result = 0;
   if (len > 0) {
@@ -137,9 +142,10 @@ int32_t TCustomAsyncSocket::Send(const void* data, int32_t len) {
     }
     QueueSendData(static_cast<const uint8_t*>(data) + direct, len - direct);
     // After the rest is queued, so that bytes a handler sends go out behind it.
-    if (!SessionSurvives([&] { FireSendData(direct); })) return result;
+    if (!SessionSurvives([&] { FireSendData(direct); })) return -1;
   }
   TryToSend();
+  if (!SameSession(s, serial)) return -1;
   if (allSent_ && hSocket_ != INVALID_SOCKET)
     PostMessageA(window_, notifyMsg_, (WPARAM)hSocket_, WSAMAKESELECTREPLY(FD_WRITE, 0));
   return result;

@@ -5,6 +5,8 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "core/MD5.h"
@@ -71,6 +73,41 @@ std::vector<std::string> SplitArguments(const std::string& line) {
 HWND WaitForBox(DWORD pid, std::string& text) { return WaitForMessageBox(pid, text); }
 
 void Dismiss(HWND box) { PostMessageA(box, WM_COMMAND, IDOK, 0); }
+
+// The ways a window is closed other than by its own buttons: Alt+F4 typed by the user, and a
+// close sent or posted by another program.
+enum class CloseWay { AltF4, WmClose, ScClose };
+const CloseWay kCloseWays[] = {CloseWay::AltF4, CloseWay::WmClose, CloseWay::ScClose};
+const char* NameOf(CloseWay way) {
+  return way == CloseWay::AltF4 ? "Alt+F4" : way == CloseWay::WmClose ? "WM_CLOSE" : "SC_CLOSE";
+}
+
+void CloseBy(CloseWay way, HWND window) {
+  switch (way) {
+    case CloseWay::AltF4: {
+      // Typed: the keys go to the window that has the focus, as the user's keyboard's do.
+      SetForegroundWindow(window);
+      EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == window; }, 5000));
+      INPUT keys[4] = {};
+      const WORD order[4][2] = {{VK_MENU, 0}, {VK_F4, 0}, {VK_F4, KEYEVENTF_KEYUP}, {VK_MENU, KEYEVENTF_KEYUP}};
+      for (int i = 0; i < 4; ++i) {
+        keys[i].type = INPUT_KEYBOARD;
+        keys[i].ki.wVk = order[i][0];
+        keys[i].ki.dwFlags = order[i][1];
+      }
+      EXPECT_EQ(SendInput(4, keys, sizeof keys[0]), 4u);
+      break;
+    }
+    case CloseWay::WmClose: {
+      DWORD_PTR ignored = 0;
+      SendMessageTimeoutA(window, WM_CLOSE, 0, 0, SMTO_NORMAL, 5000, &ignored);
+      break;
+    }
+    case CloseWay::ScClose:
+      PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+      break;
+  }
+}
 
 }  // namespace
 
@@ -204,13 +241,18 @@ TEST(Login, RefusedLoginsSayWhyAndLeaveTheWindowUsable) {
   // One connection served every attempt.
   EXPECT_EQ(w.server.Connections(), 1);
 
-  // The server goes away while a reply is awaited: the button comes back and the next
-  // attempt connects again.
+  // The server goes away while a reply is awaited: the attempt failed, and the user is told
+  // so (mend: only the status said it); the button comes back and the next attempt
+  // connects again.
   w.server.QueueReply(proto::Login, "");
   TypeLogin(login, "10001", "demo");
   HWND button = FindChildByText(login, "Button", "登陆");
   WaitFor([&] { return w.server.CountOf(proto::Login) == sent + 1; });
   w.server.Disconnect(1);
+  box = WaitForBox(w.client->Id(), text);
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(text.find("连接超时,无法连接服务器"), std::string::npos) << text;
+  Dismiss(box);
   EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(button) != FALSE; }));
   TypeLogin(login, "10001", "wrong");
   box = WaitForBox(w.client->Id(), text);
@@ -380,4 +422,155 @@ TEST(Login, ClosingWaitsForTheLogOutPageForAWhile) {
     EXPECT_EQ(w.web.RequestCount("/loginout1.asp"), 1);
     w.web.Stop();
   }
+}
+
+// Mend: closed any other way than by its buttons, the first login window let start-up go
+// on: the main window showed without a login, offline, with its network timer stopped, so
+// no login was offered again. Any close without a login now does what "退出" does.
+TEST(Login, MendClosingTheFirstLoginWindowWithoutALoginEndsTheProgram) {
+  const char* addresses[] = {"127.0.0.151", "127.0.0.152", "127.0.0.153"};
+  for (size_t i = 0; i < std::size(kCloseWays); ++i) {
+    SCOPED_TRACE(NameOf(kCloseWays[i]));
+    LoginWorld w(addresses[i]);
+    w.Start();
+    WindowWatch watch(w.client->Id());
+    HWND login = w.LoginWindow();
+    ASSERT_NE(login, nullptr);
+    testing_support::PumpFor(300);  // the window takes input
+    CloseBy(kCloseWays[i], login);
+    EXPECT_TRUE(w.client->Ended(10000));
+    EXPECT_FALSE(watch.EverShown("TMainFrm"));
+    EXPECT_EQ(w.server.Connections(), 0);
+  }
+}
+
+// Mend: the same close of the login window offered after the machine lost its network left
+// the main window running without a connection and with both timers stopped for the rest of
+// the run. It now ends the program, as "退出" there does.
+TEST(Login, MendClosingTheLoginWindowAfterANetworkLossEndsTheProgram) {
+  const char* addresses[] = {"127.0.0.154", "127.0.0.155", "127.0.0.156"};
+  for (size_t i = 0; i < std::size(kCloseWays); ++i) {
+    SCOPED_TRACE(NameOf(kCloseWays[i]));
+    LoginWorld w(addresses[i]);
+    // The program, with a network that goes when a file says so.
+    ASSERT_TRUE(CopyFileA((BinFolder() + "ClientNetSwitch.exe").c_str(), w.app.Exe().c_str(), FALSE));
+    w.Start();
+    HWND login = w.LoginWindow();
+    ASSERT_NE(login, nullptr);
+    TypeLogin(login, "10001", "demo");
+    ASSERT_NE(w.MainWindow(), nullptr);
+    sys::WriteFileBytes(w.app.File("network-lost"), "");
+    w.FireTimers();
+    std::string text;
+    HWND box = WaitForBox(w.client->Id(), text);
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(text.find("网络连接断开,请重新登陆"), std::string::npos) << text;
+    Dismiss(box);
+    HWND relogin = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (relogin = FindVisibleWindow(w.client->Id(), "TLoginFrm")) != nullptr; }, 15000));
+    testing_support::PumpFor(300);
+    CloseBy(kCloseWays[i], relogin);
+    EXPECT_TRUE(w.client->Ended(15000));
+  }
+}
+
+// Mend: each refused reply opened its box inside the socket's notification, so a server that
+// answers a login with a stream of them nested one box per read inside the last, without
+// bound, with "登陆" usable under them. The reply to the login under way opens one box from
+// the window's own loop; the rest are logged and dropped while the program goes on answering.
+TEST(Login, MendAStreamOfRefusedRepliesOpensOneBoxAtATime) {
+  LoginWorld w("127.0.0.157");
+  TLoginReply refused;
+  refused.Result = 2;
+  const int kReplies = 2000;
+  std::string stream;
+  for (int i = 0; i < kReplies; ++i) stream += stub::Frame(proto::Login, stub::LoginReplyBody(refused));
+  w.server.QueueReply(proto::Login, stream);
+  w.Start();
+  HWND login = w.LoginWindow();
+  ASSERT_NE(login, nullptr);
+  HWND button = FindChildByText(login, "Button", "登陆");
+  const DWORD pid = w.client->Id();
+  // The most boxes the program shows at once, all along.
+  struct BoxCount {
+    DWORD pid;
+    std::atomic<int> most{0};
+    std::atomic<bool> stop{false};
+    std::thread counter{[this] {
+      while (!stop) {
+        int n = 0;
+        for (HWND h = nullptr; (h = FindWindowExA(nullptr, h, "#32770", nullptr));) {
+          DWORD owner = 0;
+          GetWindowThreadProcessId(h, &owner);
+          n += owner == pid && IsWindowVisible(h);
+        }
+        if (n > most) most = n;
+        Sleep(5);
+      }
+    }};
+    int Most() {
+      if (counter.joinable()) {
+        stop = true;
+        counter.join();
+      }
+      return most;
+    }
+    ~BoxCount() { Most(); }
+  } boxes{pid};
+  auto ignored = [&] {
+    std::string log = sys::ReadFileBytes(w.app.File("Client.log"));
+    int n = 0;
+    for (size_t at = 0; (at = log.find("不是当前登陆的应答", at)) != std::string::npos; ++at) ++n;
+    return n;
+  };
+  TypeLogin(login, "10001", "wrong");
+  std::string text;
+  HWND box = WaitForBox(pid, text);
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(text.find("密码错误"), std::string::npos) << text;
+  // The rest of the stream is read and dropped meanwhile, and the program answers.
+  EXPECT_TRUE(WaitFor([&] { return ignored() == kReplies - 1; }, 30000)) << ignored();
+  DWORD_PTR answer = 0;
+  EXPECT_NE(SendMessageTimeoutA(login, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &answer), 0);
+  EXPECT_FALSE(IsWindowEnabled(button));  // under the box
+  Dismiss(box);
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(box); }));
+  EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(button) != FALSE; }));
+  testing_support::PumpFor(500);
+  EXPECT_EQ(boxes.Most(), 1);
+  EXPECT_EQ(FindVisibleWindow(pid, "#32770"), nullptr);
+  // "登陆" works: the server gives its own answer this time.
+  TypeLogin(login, "10001", "demo");
+  HWND main = w.MainWindow();
+  ASSERT_NE(main, nullptr);
+  PostMessageA(main, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(w.client->Ended(20000));
+}
+
+// Mend: a server that ends the connection right after accepting it (the login sent into it
+// meets a reset) left "登陆" disabled for 30 s and then blamed a reply that never came, or,
+// ended a moment later, said nothing but the status. The failed connection is told at once.
+TEST(Login, MendAConnectionEndedRightAfterItIsAcceptedIsToldAtOnce) {
+  LoginWorld w("127.0.0.158");
+  w.server.SetCloseOnAccept(true);
+  w.Start();
+  HWND login = w.LoginWindow();
+  ASSERT_NE(login, nullptr);
+  HWND button = FindChildByText(login, "Button", "登陆");
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    SCOPED_TRACE(attempt);
+    DWORD clicked = GetTickCount();
+    TypeLogin(login, "10001", "demo");
+    std::string text;
+    HWND box = WaitForMessageBox(w.client->Id(), text, 20000);
+    ASSERT_NE(box, nullptr);
+    EXPECT_LT(GetTickCount() - clicked, 10000u);
+    EXPECT_NE(text.find("连接超时,无法连接服务器"), std::string::npos) << text;
+    Dismiss(box);
+    EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(button) != FALSE; }));
+    EXPECT_NE(ChildTexts(login).find("无法连接服务器，请重新登陆服务器"), std::string::npos);
+    EXPECT_EQ(w.server.Connections(), attempt);
+  }
+  PostClick(FindChildByText(login, "Button", "退出"));
+  EXPECT_TRUE(w.client->Ended(10000));
 }

@@ -355,3 +355,91 @@ TEST_F(Connecting, MendALoginReplyThatNeverComesEndsTheAttemptAfterTheBound) {
   EXPECT_TRUE(events.empty());
   EXPECT_EQ(c.Socket().State(), wsConnected);
 }
+
+// Mend: a login sent into a connection that the server had just closed met the reset in the
+// send, which still counted the login as queued on a live connection: the login then waited
+// 30 s for a reply that could not come. The send now says the connection ended, and the
+// close tells that the attempt failed.
+TEST_F(Connecting, MendALoginWhoseConnectionIsResetAsItIsSentEndsAtOnce) {
+  server_.SetCloseOnAccept(true);
+  TServiceClient& c = NewClient();
+  std::vector<std::string> events;
+  c.OnClose = TNotifyEvent([&](TObject*) { events.push_back(c.ClosedAnAttempt() ? "attempt failed" : "closed"); });
+  c.OnLoginTimeout = TNotifyEvent([&](TObject*) { events.push_back("timeout"); });
+  c.OnConnect = TConnectEvent([&](TObject*, uint8_t failed) {
+    events.push_back(failed ? "failed" : "connected");
+    if (failed) return;
+    // Inside the connect event, as the login window sends it. The server has closed its end,
+    // and a keep-alive sent into it has brought the reset back (the window's messages wait,
+    // so the socket learns of it only in the next send).
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return server_.Connections() == 1; }, 5000));
+    Sleep(200);
+    c.SendProtocol34();
+    Sleep(300);
+    c.SendLogin("10001", MD5Print(MD5String("demo")));
+    events.push_back(c.Attempt() == TAttemptState::AwaitingReply ? "awaiting" : "not awaiting");
+  });
+  c.Connect();
+  ASSERT_TRUE(testing_support::PumpUntil([&] { return events.size() >= 3; }, 5000)) << testing::PrintToString(events);
+  testing_support::PumpFor(300);
+  EXPECT_EQ(events, (std::vector<std::string>{"connected", "attempt failed", "not awaiting"}));
+  EXPECT_EQ(c.Attempt(), TAttemptState::Idle);
+  EXPECT_EQ(c.Socket().State(), wsClosed);
+
+  // A close that the program asks for is no failure.
+  server_.SetCloseOnAccept(false);
+  events.clear();
+  c.OnConnect.Clear();
+  c.Socket().SetAddr("127.0.0.1");
+  c.Socket().SetPort(sys::IntToStr(port_));
+  ASSERT_TRUE(Connect(c));
+  server_.QueueReply(proto::Login, "");
+  c.SendLogin("10001", "x");
+  ASSERT_EQ(c.Attempt(), TAttemptState::AwaitingReply);
+  c.Close();
+  EXPECT_EQ(events, std::vector<std::string>{"closed"});
+}
+
+// Mend: a second Connect while the first is still connecting ended the first with a close,
+// which forgets the aim; the second then had no address to connect to.
+TEST_F(Connecting, MendAnAttemptThatReplacesOneUnderWayKeepsItsAddress) {
+  TServiceClient& c = NewClient();
+  std::vector<std::string> events;
+  c.OnConnect = TConnectEvent([&](TObject*, uint8_t failed) { events.push_back(failed ? "failed" : "connected"); });
+  c.OnClose = TNotifyEvent([&](TObject*) { events.push_back("closed"); });
+  c.Connect();
+  ASSERT_EQ(c.Attempt(), TAttemptState::Connecting);
+  c.Connect();
+  ASSERT_TRUE(testing_support::PumpUntil([&] { return events.size() >= 2; }, 5000));
+  testing_support::PumpFor(200);
+  EXPECT_EQ(events, (std::vector<std::string>{"closed", "connected"}));
+  EXPECT_EQ(c.Socket().State(), wsConnected);
+}
+
+// Mend: every login reply reached the login window, which opened a box for each, nested
+// inside the last. Only the reply to the login under way is taken, once; the others are
+// logged and dropped, and a successful one cannot empty the lists of a logged-in user.
+TEST_F(Connecting, MendOnlyTheReplyToTheLoginUnderWayIsTaken) {
+  TServiceClient& c = NewClient();
+  int replies = 0;
+  c.OnLoginReply = TPacketEvent([&](TObject*, const uint8_t*, int32_t) { ++replies; });
+  ASSERT_TRUE(Connect(c));
+  TLoginReply refused;
+  refused.Result = 2;
+  std::string stream;
+  for (int i = 0; i < 50; ++i) stream += Frame(proto::Login, stub::LoginReplyBody(refused));
+  // Unasked: nothing is taken.
+  ASSERT_TRUE(server_.SendTo(server_.Connections(), Frame(proto::Login, stub::LoginReplyBody(TLoginReply{}))));
+  ASSERT_TRUE(testing_support::PumpUntil([&] { return Logged("不是当前登陆的应答"); }));
+  EXPECT_EQ(replies, 0);
+  // Asked once, answered fifty times: one is taken.
+  server_.QueueReply(proto::Login, stream);
+  c.SendLogin("10001", "x");
+  ASSERT_TRUE(testing_support::PumpUntil([&] {
+    size_t n = 0;
+    for (const std::string& t : LogTexts()) n += t.find("不是当前登陆的应答") != std::string::npos;
+    return n == 50;
+  }));
+  EXPECT_EQ(replies, 1);
+  EXPECT_EQ(c.Attempt(), TAttemptState::Idle);
+}

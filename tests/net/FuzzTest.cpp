@@ -88,10 +88,18 @@ class Reader {
 
 }  // namespace
 
+// A client that always awaits a login reply, so that every login frame of the stream reaches
+// its handler.
+struct AwaitingClient : TServiceClient {
+  using TServiceClient::TServiceClient;
+  void SetAttempt(TAttemptState) override { TServiceClient::SetAttempt(TAttemptState::AwaitingReply); }
+};
+
 TEST(ReceiveFuzz, AMillionRandomAndMutatedFramesLeaveTheStreamUsable) {
   testing_support::TempDir dir;
   SetErrorLogPath(dir.File("fuzz.log"));
-  TServiceClient client("127.0.0.1", "1");
+  AwaitingClient client("127.0.0.1", "1");
+  client.Close();  // sets the attempt
   Reader reader(client);
   const auto valid = ValidBodies();
   std::mt19937 rng(20240611);

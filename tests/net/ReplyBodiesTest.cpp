@@ -229,6 +229,10 @@ TEST_F(ReplyBodies, ReachTheirEventsAndReadBackAsSent) {
   FrameLog log;
   log.Hook(client);
   ASSERT_TRUE(Connect(client));
+  // A login reply is taken only for a login under way: one is, and the server keeps quiet.
+  server_.QueueReply(proto::Login, "");
+  client.SendLogin("10001", "x");
+  ASSERT_TRUE(testing_support::PumpUntil([&] { return server_.CountOf(proto::Login) == 1; }));
   std::string all;
   for (const ReplyCase& k : cases) all += Frame(k.proto, k.body);
   ASSERT_TRUE(server_.SendTo(server_.Connections(), all));

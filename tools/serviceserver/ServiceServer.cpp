@@ -109,6 +109,11 @@ void TServiceServer::Run() {
 void TServiceServer::Accept() {
   SOCKET s = accept(listen_, nullptr, nullptr);
   if (s == INVALID_SOCKET) return;
+  if (closeOnAccept_) {
+    closesocket(s);
+    ++nextId_;
+    return;
+  }
   auto c = std::make_unique<TConn>();
   c->Id = nextId_++;
   c->Sock = s;

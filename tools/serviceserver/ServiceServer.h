@@ -57,6 +57,9 @@ class TServiceServer {
   // After a successful login the friend list, tables, stored requests and messages follow
   // this many milliseconds after the reply, once the client's windows hold the events.
   void SetFollowUpDelay(int ms) { followUpDelayMs_ = ms; }
+  // Every connection accepted from now on is closed at once (and counted); what the client
+  // sends into it then meets a reset.
+  void SetCloseOnAccept(bool close) { closeOnAccept_ = close; }
 
   // The next request with number `requestProto` is answered with `bytes` (frames made with
   // Frame(), or any bytes at all) instead of the server's own handling; answers queue.
@@ -126,6 +129,7 @@ class TServiceServer {
   SOCKET listen_ = INVALID_SOCKET;
   uint16_t port_ = 0;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> closeOnAccept_{false};
   std::thread thread_;
 };
 
