@@ -518,7 +518,8 @@ TEST(Login, MendAStreamOfRefusedRepliesOpensOneBoxAtATime) {
     ~BoxCount() { Most(); }
   } boxes{pid};
   auto ignored = [&] {
-    std::string log = sys::ReadFileBytes(w.app.File("Client.log"));
+    const std::string file = w.app.File("Client.log");
+    std::string log = sys::FileExists(file) ? sys::ReadFileBytes(file) : "";
     int n = 0;
     for (size_t at = 0; (at = log.find("不是当前登陆的应答", at)) != std::string::npos; ++at) ++n;
     return n;
