@@ -771,7 +771,8 @@ TEST_F(MainHandlersTest, ANetworkLossOffersALoginAgain) {
     frm_->Show();
     statusRestored = frm_->StatusBar->PanelText(0);
     timerRestored = frm_->Timer->Enabled();
-    login->Close();
+    // Left without a close: a close without a login ends the program (the login tests).
+    login->SetModalResult(mrCancel);
     return true;
   });
   frm_->TimerTimer(frm_->Timer);
