@@ -300,6 +300,44 @@ TEST_F(WindowsTest, RefusedRegistrationsSayWhyAndKeepTheInput) {
   Shot(f.get(), "registration");
 }
 
+// Mend: the box of a refused registration opened inside the socket's notification, one box
+// for each reply the server sent, a stream of them one after another or nested in the last.
+// The reply to the request under way opens one box, from the window's own loop; the others
+// are logged and dropped.
+TEST_F(WindowsTest, MendAStreamOfRefusedRegistrationRepliesOpensOneBox) {
+  TOwned<TRegisterFrm> f(CreateForm<TRegisterFrm>(nullptr));
+  f->Show();
+  TRegisterReply refused;
+  refused.Result = 4;
+  std::string stream;
+  for (int i = 0; i < 20; ++i) stream += stub::Frame(proto::Register, stub::RegisterReplyBody(refused));
+  server_.QueueReply(proto::Register, stream);
+  Fill(f.get(), kGood);
+  dialogs_.calls.clear();
+  int depth = 0, deepest = 0;
+  dialogs_.whileShown = [&] {  // the box's own loop, which takes whatever arrives meanwhile
+    deepest = std::max(deepest, ++depth);
+    PumpFor(300);
+    --depth;
+  };
+  f->btnRegister->Click();
+  ASSERT_TRUE(ServerGot(proto::Register));
+  ASSERT_TRUE(PumpUntil([&] { return !dialogs_.calls.empty(); }));
+  auto ignored = [&] {
+    const std::string file = dir_.File("Client.log");
+    std::string log = sys::FileExists(file) ? sys::ReadFileBytes(file) : "";
+    int n = 0;
+    for (size_t at = 0; (at = log.find("不是当前注册的应答", at)) != std::string::npos; ++at) ++n;
+    return n;
+  };
+  EXPECT_TRUE(PumpUntil([&] { return ignored() == 19; }, 5000)) << ignored();
+  PumpFor(300);
+  dialogs_.whileShown = nullptr;
+  EXPECT_EQ(Boxes(), "注册失败!\r\n10分钟内不能重复注册|");
+  EXPECT_EQ(deepest, 1);
+  EXPECT_EQ(f->StatusBar1->PanelText(0), "10分钟内不能重复注册");
+}
+
 // Mend: without a connection the window says so instead of sending into nothing, and a
 // server that never answers is given up after 30 s.
 TEST_F(WindowsTest, MendRegistrationWithoutAConnectionOrWithoutAnAnswerDoesNotHang) {
