@@ -49,12 +49,14 @@ TColor ReadSkinColourText(std::string_view text, TColor def) {
   int next = 0;
   std::string digits;
   // Stored skin files rely on this reading: a number ended by a separator fills the next
-  // component, the number that ends the text counts only as the third, and a number too long
-  // for 32 bits is not stored (the digits after it join it).
+  // component, the number that ends the text counts only as the third, and a number too large
+  // for 32 bits is not stored (the digits after it join it). Its value decides, not its
+  // length: leading zeros add nothing.
   auto store = [&](bool last) {
     if (digits.empty()) return;
-    const long long v = digits.size() > 10 ? -1 : std::stoll(digits);
-    if (v < 0 || v > 0x7FFFFFFF) return;
+    long long v = 0;
+    for (char d : digits)
+      if ((v = v * 10 + (d - '0')) > 0x7FFFFFFF) return;
     if (!last && next < 3) rgb[next] = (int)v;
     if (last && next == 2) rgb[2] = (int)v;
     ++next;
@@ -504,7 +506,8 @@ bool LoadSkinModel(TSkinModel& model, std::string_view packed) {
     const std::string_view ini = at >= 0 ? reader.Member(at) : std::string_view();
     TQuickIni q;
     TSkinModel fresh;
-    if (ini.size() > kMaxSkinIniBytes || (q.LoadFromStream(ini), !LoadSkinModel(fresh, reader, q))) {
+    q.LoadFromStream(ini);
+    if (!LoadSkinModel(fresh, reader, q)) {
       ShowOldSkinFormat();
       return false;
     }

@@ -66,9 +66,9 @@ ItemInfo ReadItem(HMENU menu, UINT item, bool byPosition) {
 
 bool IsSeparator(const ItemInfo& i) { return (i.type & MFT_SEPARATOR) || i.text.empty() || i.text == "-"; }
 
-// The system's check mark (OBM_CHECK) in one colour on what the box holds: the picture's
-// dark pixels take the colour, its white ones leave the background.
-void DrawCheckMark(HDC dc, const RECT& box, COLORREF colour) {
+// The system's check mark (OBM_CHECK) in one colour at the box's top-left corner: the
+// picture's dark pixels take the colour, its white ones leave the background.
+void DrawCheckMark(HDC dc, POINT at, COLORREF colour) {
   constexpr WORD kObmCheck = 32760;
   HBITMAP check = LoadBitmapA(nullptr, MAKEINTRESOURCEA(kObmCheck));
   if (!check) return;
@@ -76,11 +76,9 @@ void DrawCheckMark(HDC dc, const RECT& box, COLORREF colour) {
   HDC src = CreateCompatibleDC(dc);
   if (src && GetObjectA(check, sizeof bm, &bm)) {
     HGDIOBJ old = SelectObject(src, check);
-    const int left = box.left + (box.right - box.left - bm.bmWidth) / 2;
-    const int top = box.top + (box.bottom - box.top - bm.bmHeight) / 2;
     for (int y = 0; y < bm.bmHeight; ++y)
       for (int x = 0; x < bm.bmWidth; ++x)
-        if (GetPixel(src, x, y) != RGB(255, 255, 255)) SetPixelV(dc, left + x, top + y, colour);
+        if (GetPixel(src, x, y) != RGB(255, 255, 255)) SetPixelV(dc, at.x + x, at.y + y, colour);
     SelectObject(src, old);
   }
   if (src) DeleteDC(src);
@@ -343,6 +341,25 @@ void PaintItemContent(TSkinData* data, HDC pdc, int w, int h, const TSkinMenuIte
 
 void PaintMenuItem(TSkinData* data, HDC dc, const RECT& item, const TSkinMenuItemLook& look, bool skinned);
 
+// A separator from frame 2 of the item strip: its margins at their size, the middle
+// stretched across, magenta transparent. A strip taller than the item gives its bottom rows
+// at their size, where the skin draws the line, rather than squeezing the whole frame.
+void PaintSeparator(HDC pdc, const RECT& local, TDataSkinObject& strip) {
+  const TSkinMargins margins{strip.LeftWidth, 0, strip.RightWidth, 0};
+  const int h = local.bottom - local.top;
+  TBitmap& b = strip.Bitmap;
+  if (b.Height() <= h) {
+    DrawNinePart(pdc, local, b, false, false, true, 5, 2, margins);
+    return;
+  }
+  const RECT frame = SkinFrameRect(b, false, 5, 2);
+  const int fw = frame.right - frame.left;
+  TBitmap bottom(fw, h);
+  if (bottom.Empty()) return;
+  BitBlt(bottom.Canvas().Handle(), 0, 0, fw, h, b.Canvas().Handle(), frame.left, b.Height() - h, SRCCOPY);
+  DrawNinePart(pdc, local, bottom, false, false, true, 1, 1, margins);
+}
+
 // The background of a right-to-left item is mirrored; its content is laid out from the right.
 void MirrorPiece(HDC pdc, int w, int h) { StretchBlt(pdc, w - 1, 0, -w, h, pdc, 0, 0, w, h, SRCCOPY); }
 }  // namespace
@@ -387,8 +404,7 @@ void PaintMenuItem(TSkinData* data, HDC dc, const RECT& item, const TSkinMenuIte
     FillColour(pdc, local, strip ? m.Menu : (look.selected && !look.separator ? m.Hilight : m.Menu));
   }
   if (strip) {
-    TSkinMargins margins{strip->LeftWidth, 0, strip->RightWidth, 0};
-    if (look.separator) DrawNinePart(pdc, local, strip->Bitmap, false, false, true, 5, 2, margins);
+    if (look.separator) PaintSeparator(pdc, local, *strip);
     else DrawNinePart(pdc, local, strip->Bitmap, false, strip->Tile == 1, strip->Trans != 0, 5, look.selected ? 4 : 1,
                       strip->Margins());
   }
@@ -409,7 +425,9 @@ void PaintItemContent(TSkinData* data, HDC pdc, int w, int h, const TSkinMenuIte
   const TSkinModel& m = data->Model();
   TColor colour = !look.enabled ? (ColorToRGB(clGrayText) == ColorToRGB(m.MenuText) ? m.ButtonShadow : clGrayText)
                                 : (look.selected ? m.HilightText : m.MenuText);
-  // The glyph box, then the caption and the shortcut.
+  // The glyph box, then the caption and the shortcut. The glyph and the check mark sit in
+  // the box at its corner, one pixel in from the item's top, whatever the item's height.
+  constexpr int kBoxTop = 1;
   int box = look.images ? std::max(look.images->Width(), look.checked ? 16 : 0) : 16;
   int boxLeft = 1 + (strip ? strip->LeftWidth : 0);
   int textLeft = boxLeft + box + 3;
@@ -419,24 +437,23 @@ void PaintItemContent(TSkinData* data, HDC pdc, int w, int h, const TSkinMenuIte
     TBitmap& glyphs = *look.glyphs;
     int gw = glyphs.Width() / 4;
     HDC gdc = glyphs.Canvas().Handle();
-    int top = (h - glyphs.Height()) / 2;
-    for (int y = 0; y < glyphs.Height() && y + top < h; ++y)
+    for (int y = 0; y < glyphs.Height() && y + kBoxTop < h; ++y)
       for (int x = 0; x < gw; ++x)
         if (GetPixel(gdc, look.glyph * gw + x, y) != RGB(255, 255, 255))
-          SetPixelV(pdc, boxLeft + x, top + y, ColorToRGB(colour));
+          SetPixelV(pdc, boxLeft + x, kBoxTop + y, ColorToRGB(colour));
   } else if (look.images && look.imageIndex >= 0 && look.imageIndex < look.images->Count()) {
     if (look.checked) {
       // A sunken box filled with the blend of the button face and highlight colours.
-      RECT sunk{boxLeft, 1, boxLeft + box, 1 + box};
+      RECT sunk{boxLeft, kBoxTop, boxLeft + box, kBoxTop + box};
       COLORREF face = ColorToRGB(m.ButtonFace), light = ColorToRGB(m.ButtonHilight);
       TColor blend = RGB((GetRValue(face) + GetRValue(light)) / 2, (GetGValue(face) + GetGValue(light)) / 2,
                          (GetBValue(face) + GetBValue(light)) / 2);
       FillColour(pdc, sunk, blend);
       DrawEdge(pdc, &sunk, BDR_SUNKENOUTER, BF_RECT);
     }
-    look.images->Draw(pdc, boxLeft, (h - look.images->Height()) / 2, look.imageIndex);
+    look.images->Draw(pdc, boxLeft, kBoxTop, look.imageIndex);
   } else if (look.checked) {
-    DrawCheckMark(pdc, RECT{boxLeft, (h - 16) / 2, boxLeft + 16, (h - 16) / 2 + 16}, ColorToRGB(colour));
+    DrawCheckMark(pdc, POINT{boxLeft, kBoxTop}, ColorToRGB(colour));
   }
   ScopedFont font(pdc);
   HFONT bold = nullptr;

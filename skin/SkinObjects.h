@@ -120,8 +120,6 @@ class TQuickIni;
 // however many keys name it; only run-length pictures can go beyond.
 constexpr long long kSkinPixelFloor = 2LL << 20;
 constexpr long long kSkinPixelsPerByte = 8;
-// The largest ini text a skin may bring.
-constexpr size_t kMaxSkinIniBytes = 1u << 20;
 
 // Builds the model from an unpacked archive and its ini, in the loader's order: borders,
 // colours, caption buttons, buttons, title, the elements, fixed frame counts and the derived
@@ -130,8 +128,9 @@ constexpr size_t kMaxSkinIniBytes = 1u << 20;
 // holds part of the skin and is to be thrown away).
 bool LoadSkinModel(TSkinModel& model, const TSkinReader& reader, const TQuickIni& ini);
 // The same from a packed skin, with the first member whose name holds ".ini" as the ini.
-// False (the model untouched) when the skin cannot be used: the reader refuses it, its ini
-// or its pictures are too large, or memory runs out; each shows the format message.
+// False (the model untouched) when the skin cannot be used: the reader refuses it, its
+// pictures are too large, or memory runs out; each shows the format message. The ini, like
+// every member, is bounded by the archive's own limit only.
 bool LoadSkinModel(TSkinModel& model, std::string_view packed);
 
 // A colour text: runs of decimal digits fill red, green and blue in order; the number that

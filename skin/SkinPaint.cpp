@@ -21,6 +21,22 @@ void TileDC(HDC dst, const RECT& r, HDC src, const RECT& s) {
       BitBlt(dst, x, y, std::min(pw, (int)r.right - x), std::min(ph, (int)r.bottom - y), src, s.left, s.top, SRCCOPY);
 }
 
+// COLORONCOLOR on a DC for one drawing; the DC's own mode comes back after it, since the DC
+// may be the caller's.
+class StretchModeScope {
+ public:
+  explicit StretchModeScope(HDC dc) : dc_(dc), old_(SetStretchBltMode(dc, COLORONCOLOR)) {}
+  ~StretchModeScope() {
+    if (old_) SetStretchBltMode(dc_, old_);
+  }
+  StretchModeScope(const StretchModeScope&) = delete;
+  StretchModeScope& operator=(const StretchModeScope&) = delete;
+
+ private:
+  HDC dc_;
+  int old_;
+};
+
 // Paints the nine parts of `frame` (a rectangle of the strip) into `target` on `dst`.
 void PaintParts(HDC dst, const RECT& target, TBitmap& strip, const RECT& frame, TSkinMargins m, bool tile) {
   const int tw = Width(target), th = Height(target);
@@ -32,7 +48,7 @@ void PaintParts(HDC dst, const RECT& target, TBitmap& strip, const RECT& frame, 
   if ((long long)m.left + m.right > tw) m.left = m.right = 0;
   if ((long long)m.top + m.bottom > th) m.top = m.bottom = 0;
   HDC src = strip.Canvas().Handle();
-  SetStretchBltMode(dst, COLORONCOLOR);
+  const StretchModeScope mode(dst);
   const int sx[4] = {frame.left, frame.left + m.left, frame.right - m.right, frame.right};
   const int sy[4] = {frame.top, frame.top + m.top, frame.bottom - m.bottom, frame.bottom};
   const int dx[4] = {target.left, target.left + m.left, target.right - m.right, target.right};
@@ -136,7 +152,7 @@ void DrawFrame(HDC dc, const RECT& r, TBitmap& strip, bool transparent, int fram
   const RECT f = SkinFrameRect(strip, false, frameCount, frameIndex);
   if (Width(r) <= 0 || Height(r) <= 0 || Width(f) <= 0) return;
   if (!transparent) {
-    SetStretchBltMode(dc, COLORONCOLOR);
+    const StretchModeScope mode(dc);
     StretchBlt(dc, r.left, r.top, Width(r), Height(r), strip.Canvas().Handle(), f.left, f.top, Width(f), Height(f),
                SRCCOPY);
     return;

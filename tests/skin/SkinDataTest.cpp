@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/forms/FormReader.h"
+#include "platform/forms/ImgList.h"
 #include "platform/forms/Properties.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/SysUtils.h"
@@ -155,13 +156,11 @@ std::string RleBomb() {
 }  // namespace
 
 TEST(SkinData, Mend_AHostileSkinFileIsRefusedAsOldFormatAndTheSkinHeldStays) {
-  std::string hugeIni = "[TitlebarSkin]\r\nSkinName=Huge\r\n" + std::string(kMaxSkinIniBytes, ';');
   struct Case {
     const char* what;
     std::string packed;
   } cases[] = {
       {"a run-length picture of 8192 x 8192", skintest::Pack("[Personality]\r\nLeft=bomb.bmp\r\n", {{"bomb.bmp", RleBomb()}})},
-      {"an ini text above its bound", skintest::Pack(hugeIni)},
   };
   ScriptedDialogs dialogs;
   seams::ScopedSeam<seams::IDialogs> seam(&dialogs);
@@ -179,6 +178,26 @@ TEST(SkinData, Mend_AHostileSkinFileIsRefusedAsOldFormatAndTheSkinHeldStays) {
     EXPECT_EQ(d.Model().SkinName, "Coded") << c.what << ": the model keeps the skin it held";
     EXPECT_EQ(d.WriteSkinPack(), before) << c.what << ": and so does the stream";
   }
+}
+
+TEST(SkinData, Mend_ASkinWhoseIniIsTwoMebibytesLoads) {
+  // Real keys throughout: 2 MiB of colour sections, then the skin's name and its last colour.
+  std::string ini = "[Colours]\r\nMenu=$00010203\r\n";
+  for (int i = 0; ini.size() < (2u << 20); ++i) ini += "[Colour" + std::to_string(i) + "]\r\ncolor=$00445566\r\n";
+  ini += "[TitlebarSkin]\r\nSkinName=Two\r\n[Colour-last]\r\ncolor=$00778899\r\n";
+  ASSERT_GT(ini.size(), 2u << 20);
+  ScriptedDialogs dialogs;
+  seams::ScopedSeam<seams::IDialogs> seam(&dialogs);
+  TSkinData d(nullptr);
+  ASSERT_TRUE(d.ReadSkinPack(Property(skintest::Pack(ini))));
+  EXPECT_TRUE(dialogs.calls.empty()) << "no refusal";
+  EXPECT_FALSE(d.NoSkin());
+  const TSkinModel& m = d.Model();
+  EXPECT_EQ(m.SkinName, "Two");
+  EXPECT_EQ(m.Menu, 0x00010203);
+  ASSERT_GT(m.ColourTable.size(), 50000u);
+  EXPECT_EQ(m.ColourTable.front(), 0x00445566);
+  EXPECT_EQ(m.ColourTable.back(), 0x00778899);
 }
 
 TEST(SkinData, Mend_APictureNamedByManyKeysIsDecodedOnceAndSharedAndManyButtonSectionsLoad) {
@@ -248,31 +267,124 @@ TEST(SkinData, Mend_ABitmapNameIsCutAtItsLastSeparatorCharacterNotAtATrailByte) 
   EXPECT_EQ(skintest::Rgb(m.Right->Bitmap, 1, 1), 0x00FF00u);
 }
 
-TEST(SkinMenuItems, Mend_ACheckedItemWithoutAnImageShowsTheCheckMarkInItsTextColourOnTheItemsBackground) {
+namespace {
+uint32_t Rgb(TColor c) {
+  COLORREF r = ColorToRGB(c);
+  return (uint32_t)(GetRValue(r) << 16 | GetGValue(r) << 8 | GetBValue(r));
+}
+
+// A skin whose menu-item strip is 5 frames of 10 x 30 pixels. Frame 2 (x 10 to 19), the
+// separator's: yellow above row 22; from there down, 3 green columns on the left, 3 blue on
+// the right and red between, with a magenta (transparent) last row in the middle.
+std::string MenuItemSkin() {
+  const std::string strip = skintest::Bmp(50, 30, [](int x, int y) -> uint32_t {
+    if (x < 10 || x >= 20) return 0x808080;
+    if (y < 22) return 0xFFFF00;
+    if (x < 13) return 0x00FF00;
+    if (x >= 17) return 0x0000FF;
+    return y == 29 ? 0xFF00FF : 0xFF0000;
+  });
+  return skintest::Pack("[MenuItem]\r\nImage=item.bmp\r\nLeftWidth=3\r\nRightWidth=3\r\n"
+                        "[Colours]\r\nMenu=$00404040\r\nMenuText=$00000080\r\n"
+                        "ButtonFace=$00C0C0C0\r\nButtonHilight=$00FFFFFF\r\n",
+                        {{"item.bmp", strip}});
+}
+}  // namespace
+
+TEST(SkinMenuItems, ASeparatorShorterThanTheStripShowsTheStripsBottomRowsAtTheirSize) {
   TSkinData d(nullptr);
-  ASSERT_TRUE(d.ReadSkinPack(Property(skintest::BuildSkin("coded.skin"))));
-  auto rgb = [](TColor c) {
-    COLORREF r = ColorToRGB(c);
-    return (uint32_t)(GetRValue(r) << 16 | GetGValue(r) << 8 | GetBValue(r));
-  };
-  const uint32_t back = rgb(d.Model().Menu), text = rgb(d.Model().MenuText);
-  ASSERT_NE(back, text);
+  ASSERT_TRUE(d.ReadSkinPack(Property(MenuItemSkin())));
+  ASSERT_EQ(Rgb(d.Model().Menu), 0x404040u);
   TBitmap b;
-  skintest::Fill(b, 120, 20, 0x123456);
+  skintest::Fill(b, 60, 8, 0x123456);
   TSkinMenuItemLook look;
-  look.caption = "Item";
-  look.checked = true;
-  SkinPaintPlainMenuItem(&d, b.Canvas().Handle(), RECT{0, 0, 120, 20}, look);
-  // The glyph box: 16 x 16 at (1, 2), holding only the menu colour and the tick.
-  int ticked = 0, other = 0;
-  for (int y = 2; y < 18; ++y)
-    for (int x = 1; x < 17; ++x) {
-      const uint32_t p = skintest::Rgb(b, x, y);
-      ticked += p == text;
-      other += p != text && p != back;
-    }
-  EXPECT_GE(ticked, 8) << "the system's check mark in the text colour";
-  EXPECT_EQ(other, 0) << "nothing but the background around it";
+  look.separator = true;
+  SkinPaintMenuItem(&d, b.Canvas().Handle(), RECT{0, 0, 60, 8}, look);
+  // Rows 22 to 29 of frame 2, one to one: no yellow from the frame's upper rows anywhere.
+  for (int y = 0; y < 7; ++y) {
+    EXPECT_EQ(skintest::Rgb(b, 0, y), 0x00FF00u) << y;
+    EXPECT_EQ(skintest::Rgb(b, 2, y), 0x00FF00u) << y;
+    EXPECT_EQ(skintest::Rgb(b, 3, y), 0xFF0000u) << y;
+    EXPECT_EQ(skintest::Rgb(b, 30, y), 0xFF0000u) << y;
+    EXPECT_EQ(skintest::Rgb(b, 56, y), 0xFF0000u) << y;
+    EXPECT_EQ(skintest::Rgb(b, 57, y), 0x0000FFu) << y;
+    EXPECT_EQ(skintest::Rgb(b, 59, y), 0x0000FFu) << y;
+  }
+  // The strip's last row: margins as drawn, the magenta middle shows the menu colour.
+  EXPECT_EQ(skintest::Rgb(b, 1, 7), 0x00FF00u);
+  EXPECT_EQ(skintest::Rgb(b, 3, 7), 0x404040u);
+  EXPECT_EQ(skintest::Rgb(b, 56, 7), 0x404040u);
+  EXPECT_EQ(skintest::Rgb(b, 58, 7), 0x0000FFu);
+}
+
+TEST(SkinMenuItems, TheGlyphSitsAtTheItemsTopPlusOneInItsSunkenBoxRightOfTheStripsMargin) {
+  TSkinData d(nullptr);
+  ASSERT_TRUE(d.ReadSkinPack(Property(MenuItemSkin())));
+  // A 16 x 16 picture: red, with a transparent (magenta) lower-right quarter.
+  TImageList images(nullptr);
+  ASSERT_EQ(images.AddBitmapFile(skintest::Bmp(16, 16, [](int x, int y) -> uint32_t {
+              return x >= 8 && y >= 8 ? 0xFF00FF : 0xFF0000;
+            })),
+            0);
+  for (bool skinned : {false, true}) {
+    SCOPED_TRACE(skinned ? "skinned painter" : "plain painter");
+    TBitmap b;
+    skintest::Fill(b, 120, 24, 0x123456);
+    TSkinMenuItemLook look;
+    look.caption = "Item";
+    look.checked = true;
+    look.images = &images;
+    look.imageIndex = 0;
+    if (skinned) SkinPaintMenuItem(&d, b.Canvas().Handle(), RECT{0, 0, 120, 24}, look);
+    else SkinPaintPlainMenuItem(&d, b.Canvas().Handle(), RECT{0, 0, 120, 24}, look);
+    // The box: 16 x 16 at (1, 1), 3 pixels further right past the strip's left margin.
+    const int x0 = skinned ? 4 : 1;
+    EXPECT_EQ(skintest::Rgb(b, x0, 1), 0xFF0000u);
+    EXPECT_EQ(skintest::Rgb(b, x0 + 15, 1), 0xFF0000u);
+    EXPECT_EQ(skintest::Rgb(b, x0, 8), 0xFF0000u);
+    EXPECT_EQ(skintest::Rgb(b, x0 + 7, 9), 0xFF0000u);
+    EXPECT_NE(skintest::Rgb(b, x0, 17), 0xFF0000u) << "nothing of the picture below the box";
+    EXPECT_NE(skintest::Rgb(b, x0 + 3, 0), 0xFF0000u) << "nor above it";
+    // Through the picture's transparent corner, the sunken box's fill: the blend of
+    // ButtonFace (C0C0C0) and ButtonHilight (FFFFFF).
+    EXPECT_EQ(skintest::Rgb(b, x0 + 10, 10), 0xDFDFDFu);
+    EXPECT_EQ(skintest::Rgb(b, x0 + 14, 14), 0xDFDFDFu);
+  }
+}
+
+TEST(SkinMenuItems, ACheckedItemWithoutAnImageShowsTheCheckMarkAtTheItemsTopPlusOneInItsTextColour) {
+  TSkinData d(nullptr);
+  ASSERT_TRUE(d.ReadSkinPack(Property(MenuItemSkin())));
+  const uint32_t back = Rgb(d.Model().Menu), text = Rgb(d.Model().MenuText);
+  ASSERT_EQ(back, 0x404040u);
+  ASSERT_EQ(text, 0x800000u);
+  // The system's own check mark, read here pixel by pixel.
+  HBITMAP check = LoadBitmapA(nullptr, MAKEINTRESOURCEA(32760 /* OBM_CHECK */));
+  ASSERT_NE(check, nullptr);
+  BITMAP bm{};
+  ASSERT_TRUE(GetObjectA(check, sizeof bm, &bm));
+  HDC src = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(src, check);
+  for (int height : {20, 40}) {
+    TBitmap b;
+    skintest::Fill(b, 120, height, 0x123456);
+    TSkinMenuItemLook look;
+    look.caption = "Item";
+    look.checked = true;
+    SkinPaintPlainMenuItem(&d, b.Canvas().Handle(), RECT{0, 0, 120, height}, look);
+    int ticked = 0;
+    for (int y = 0; y < bm.bmHeight; ++y)
+      for (int x = 0; x < bm.bmWidth; ++x) {
+        const bool mark = GetPixel(src, x, y) != RGB(255, 255, 255);
+        ticked += mark;
+        EXPECT_EQ(skintest::Rgb(b, 1 + x, 1 + y), mark ? text : back) << height << ": " << x << "," << y;
+      }
+    EXPECT_GE(ticked, 8);
+    for (int x = 0; x < 17; ++x) EXPECT_EQ(skintest::Rgb(b, x, 0), back) << "the row above the box";
+  }
+  SelectObject(src, old);
+  DeleteDC(src);
+  DeleteObject(check);
 }
 
 TEST(SkinData, TextHelpers) {

@@ -235,6 +235,11 @@ TEST(SkinModel, ColourTexts) {
       {"300,20,511", RGBColor(44, 20, 255)},  // low 8 bits of each component
       {"4294967297,1,2", RGBColor(0, 0, 0)},  // too long for 32 bits: never stored, later digits join it
       {"2147483647,1,2", RGBColor(255, 1, 2)},
+      {"2147483648,1,2", RGBColor(0, 0, 0)},  // one past the limit: never stored
+      // Mend: leading zeros are no part of a number's size.
+      {"00000000001,2,3", RGBColor(1, 2, 3)},
+      {"1,000000000000000000002,0000000000003", RGBColor(1, 2, 3)},
+      {"0000000000002147483647,0,0", RGBColor(255, 0, 0)},
       {"x", RGBColor(0, 0, 0)},
       {"", -7},
       {"   ", -7}};

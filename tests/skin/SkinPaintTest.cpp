@@ -303,6 +303,33 @@ TEST_F(CodedPaint, WholeFramesStretchedAndCentred) {
   EXPECT_EQ(Rgb(target, 26, 25), 0x00FF00u);
 }
 
+TEST_F(CodedPaint, Mend_TheCallersStretchModeIsPutBack) {
+  TBitmap& strip = m.Buttons->Bitmap;
+  const TSkinMargins margins = m.Buttons->Margins();
+  struct Case {
+    const char* what;
+    void (*draw)(HDC, TBitmap&, const TSkinMargins&);
+  } cases[] = {
+      {"DrawNinePartDirect",
+       [](HDC dc, TBitmap& s, const TSkinMargins& mm) { DrawNinePartDirect(dc, RECT{0, 0, 50, 40}, s, false, false, 5, 1, mm); }},
+      {"DrawNinePart", [](HDC dc, TBitmap& s, const TSkinMargins& mm) {
+         DrawNinePart(dc, RECT{0, 0, 50, 40}, s, false, false, true, 5, 1, mm);
+       }},
+      {"DrawFrame", [](HDC dc, TBitmap& s, const TSkinMargins&) { DrawFrame(dc, RECT{0, 0, 50, 40}, s, false, 5, 1); }},
+      {"DrawFrame, transparent",
+       [](HDC dc, TBitmap& s, const TSkinMargins&) { DrawFrame(dc, RECT{0, 0, 50, 40}, s, true, 5, 1); }},
+  };
+  for (const Case& c : cases)
+    for (int mode : {BLACKONWHITE, HALFTONE}) {
+      TBitmap target(60, 50);
+      HDC dc = target.Canvas().Handle();
+      SetStretchBltMode(dc, mode);
+      c.draw(dc, strip, margins);
+      EXPECT_EQ(GetStretchBltMode(dc), mode) << c.what;
+      EXPECT_EQ(Rgb(target, 0, 0), Colour(codedskin::kButton, 1, 0)) << c.what << ": and it drew";
+    }
+}
+
 TEST(SkinPaint, TransparentCopyKeepsTheDestinationUnderMagenta) {
   TBitmap source;
   ASSERT_TRUE(source.LoadFromBytes(skintest::Bmp(8, 6, [](int x, int y) { return (x + y) % 2 ? 0xFF00FFu : 0x3366CCu; })));
