@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "skin/SkinCommonCtrls.h"
 #include "skin/SkinCtlUtil.h"
@@ -20,6 +21,10 @@ TSkinComBox::~TSkinComBox() { editSubclass_.Restore(); }
 void TSkinComBox::Attach(TSkinForm* formSkinner, TSkinData* skinData, bool recolour, TCanvas* canvas) {
   if (attached_) return;
   TSkinControl::Attach(formSkinner, skinData, recolour, canvas);
+  AttachChildren();
+}
+
+void TSkinComBox::AttachChildren() {
   if (!handle_) return;
   style_ = (DWORD)GetWindowLongA(handle_, GWL_STYLE);
   if ((style_ & 3) == CBS_SIMPLE) {
@@ -35,9 +40,19 @@ void TSkinComBox::Attach(TSkinForm* formSkinner, TSkinData* skinData, bool recol
   if (edit_) editSubclass_.Install(edit_, TWindowSubclass::THandler(this, &TSkinComBox::EditWndProc));
 }
 
+void TSkinComBox::WindowMadeAgain() {
+  // The edit and the list went with the old window; the new window has its own.
+  editSubclass_.Restore();
+  edit_ = list_ = nullptr;
+  if (TSkinScrollbarH* old = std::exchange(listBars_, nullptr)) TComponent::Free(old);
+  AttachChildren();
+}
+
 LRESULT TSkinComBox::EditWndProc(HWND, UINT msg, WPARAM wp, LPARAM lp) {
+  // The edit's own handling may run a message loop (a click's) in which the form is freed.
+  const TLifeMark::TWatch life = Life();
   const LRESULT result = editSubclass_.CallPrevious(msg, wp, lp);
-  if (!active_) return result;
+  if (life.Gone() || !active_) return result;
   if (msg == WM_PAINT) PaintWindow(nullptr);  // the frame is drawn again whenever the edit paints
   else TrackLeftButton(msg);
   return result;

@@ -23,7 +23,12 @@ class TSkinComBox : public TSkinControl {
   // Its child skin object goes (freed with this object or dropped when dead).
   void Notification(TComponent* c, TOperation op) override;
 
+ protected:
+  void WindowMadeAgain() override;
+
  private:
+  // The edit of a drop-down combo box subclassed, the list of a simple one given bars.
+  void AttachChildren();
   LRESULT EditWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
   void PaintClassic(HDC dc, const RECT& r, TDataSkinObject* button);
   bool Focused() const;

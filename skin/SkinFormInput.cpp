@@ -475,7 +475,8 @@ LRESULT TSkinForm::SkinMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case SKIN_QUERY:
       return 1;
     case CM_WINDOWMADE:
-      if (TWinControl* w = TWinControl::FromHandle((HWND)lp); w && windowsWait_ && !IsSkinned(w))
+      // A window made again: what skinned the old one by its handle died with it.
+      if (TWinControl* w = TWinControl::FromHandle((HWND)lp); w && (windowsWait_ || wp) && !IsSkinned(w))
         SkinControl(w, w->Owner());
       return 0;
     case WM_SETTEXT: {

@@ -75,10 +75,25 @@ void TOverlayScrollbar::HideBar() {
   barVisible_ = false;
 }
 
+void TOverlayScrollbar::Retarget(HWND target) {
+  target_ = targetControl_ ? targetControl_->HandleIfAllocated() : target;
+  // The new window may lie in another parent than the old one.
+  if (HWND h = HandleIfAllocated(); h && target_ && GetParent(h) != GetParent(target_)) ::SetParent(h, GetParent(target_));
+  UpdateBar();
+}
+
+bool TOverlayScrollbar::AboveTarget(HWND overlay) const {
+  if (GetParent(overlay) != GetParent(target_)) return false;
+  for (HWND w = GetWindow(target_, GW_HWNDPREV); w; w = GetWindow(w, GW_HWNDPREV))
+    if (w == overlay) return true;
+  return false;
+}
+
 void TOverlayScrollbar::UpdateBar() {
   SCROLLBARINFO info;
   if (!ReadInfo(info)) {
-    barVisible_ = false;
+    // Its window is gone: nothing to lie over, nothing to hand presses to.
+    HideBar();
     return;
   }
   if (info.rgstate[0] & STATE_SYSTEM_INVISIBLE) {
@@ -103,9 +118,13 @@ void TOverlayScrollbar::UpdateBar() {
   HWND h = Handle();
   barVisible_ = true;
   HWND after = HWND_TOP;
-  if (mode_ != TControlBarMode::Control)
+  UINT flags = SWP_NOREDRAW | SWP_NOACTIVATE | SWP_SHOWWINDOW;
+  // Once above its window it stays where it is: a sibling placed over both since keeps
+  // covering it.
+  if (AboveTarget(h)) flags |= SWP_NOZORDER;
+  else if (mode_ != TControlBarMode::Control)
     if (HWND prev = GetWindow(target_, GW_HWNDPREV); prev && prev != h) after = prev;
-  SetWindowPos(h, after, at.x, at.y, skinctl::Width(s), skinctl::Height(s), SWP_NOREDRAW | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  SetWindowPos(h, after, at.x, at.y, skinctl::Width(s), skinctl::Height(s), flags);
   MoveWindow(h, at.x, at.y, skinctl::Width(s), skinctl::Height(s), TRUE);
 }
 
@@ -352,18 +371,36 @@ void TSkinScrollbar::AfterDefault(TMessage& m) {
 
 void TSkinScrollbar::Paint(HDC dc, const RECT&) { PaintBars(handle_, horz_, vert_, dc, *this); }
 
+// The bars go out of sight with their window; a window made again takes them back.
 void TSkinScrollbar::Restore() {
   TSkinControl::Restore();
   if (lifeState_ != kSkinDead) FreeBars(horz_, vert_);
+  else HideBars(horz_, vert_);
+}
+
+void TSkinScrollbar::WindowMadeAgain() {
+  if (horz_) horz_->Retarget(handle_);
+  if (vert_) vert_->Retarget(handle_);
 }
 
 void TSkinListView::AttachScrollbars(TControl* control, TSkinData* skinData, TSkinForm* formSkinner) {
   if (attached_) return;
   TSkinScrollbar::AttachScrollbars(control, skinData, formSkinner);
+  AttachHeader();
+}
+
+void TSkinListView::AttachHeader() {
   if (HWND header = (HWND)SendMessageA(handle_, LVM_GETHEADER, 0, 0)) {
     header_ = New<TSkinHeader>(this);
     header_->AttachHandle(header, skinData_, formSkinner_, canvas_);
   }
+}
+
+void TSkinListView::WindowMadeAgain() {
+  TSkinScrollbar::WindowMadeAgain();
+  // The header went with the old window.
+  DropIfDead(header_);
+  if (!header_) AttachHeader();
 }
 
 void TSkinScrollbarH::AttachHandle(HWND handle, TSkinData* skinData, TSkinForm* formSkinner, TCanvas* canvas) {
@@ -395,6 +432,7 @@ void TSkinScrollbarH::Paint(HDC dc, const RECT&) { PaintBars(handle_, horz_, ver
 void TSkinScrollbarH::Restore() {
   TSkinControl::Restore();
   if (lifeState_ != kSkinDead) FreeBars(horz_, vert_);
+  else HideBars(horz_, vert_);
 }
 
 void TSkinScControl::AttachOverlayControl(TControl* c, TSkinData* skinData, TSkinForm* formSkinner) {
@@ -430,6 +468,11 @@ void TSkinScControl::Paint(HDC, const RECT&) {
 void TSkinScControl::Restore() {
   TSkinControl::Restore();
   if (lifeState_ != kSkinDead) FreeBar(bar_);
+  else if (bar_) bar_->HideBar();
+}
+
+void TSkinScControl::WindowMadeAgain() {
+  if (bar_) bar_->Retarget(handle_);
 }
 
 void TSkinListView::Notification(TComponent* c, TOperation op) {

@@ -27,7 +27,11 @@ class TOverlayScrollbar : public TCustomControl {
   void AttachControlBar(TWinControl* control, TControlBarMode mode);
   // A bare window's built-in bar (modes 0, 1).
   void AttachWindowBar(HWND target, TControlBarMode mode);
-  // Follows the bar: shown over it and placed at its size, or hidden when it is hidden.
+  // The control's window was made again: the bar lies over the new one (a control object's
+  // bar takes the control's window, a bare window's bar the given one).
+  void Retarget(HWND target);
+  // Follows the bar: shown over it and placed at its size, or hidden when it is hidden or its
+  // window is gone. An overlay already above its window keeps its place in the z-order.
   void UpdateBar();
   void HideBar();
   bool BarVisible() const { return barVisible_; }
@@ -50,6 +54,8 @@ class TOverlayScrollbar : public TCustomControl {
   bool GetControlBarInfo(SCROLLBARINFO& info);
   void Press(TMessage& m);
   void Release(TMessage& m);
+  // The overlay lies above its target among their siblings.
+  bool AboveTarget(HWND overlay) const;
 
   skinmetrics::ScrollGeometry geometry_;
   POINT barOffset_{};       // the bar's top-left on screen, as last read
@@ -85,6 +91,7 @@ class TSkinScrollbar : public TSkinControl {
   TOverlayScrollbar* VertBar() const { return vert_; }
 
  protected:
+  void WindowMadeAgain() override;
   TOverlayScrollbar* horz_ = nullptr;  // owned (components of this object)
   TOverlayScrollbar* vert_ = nullptr;
 };
@@ -100,7 +107,11 @@ class TSkinListView : public TSkinScrollbar {
   // Its child skin object goes (freed with this object or dropped when dead).
   void Notification(TComponent* c, TOperation op) override;
 
+ protected:
+  void WindowMadeAgain() override;
+
  private:
+  void AttachHeader();
   TSkinHeader* header_ = nullptr;  // owned
 };
 
@@ -132,6 +143,9 @@ class TSkinScControl : public TSkinControl {
   void Paint(HDC dc, const RECT& r) override;
   void Restore() override;
   TOverlayScrollbar* Bar() const { return bar_; }
+
+ protected:
+  void WindowMadeAgain() override;
 
  private:
   TOverlayScrollbar* bar_ = nullptr;

@@ -141,10 +141,14 @@ LRESULT TSkinControl::HandleProc(HWND, UINT msg, WPARAM wp, LPARAM lp) {
 void TSkinControl::FollowWindow() {
   const HWND now = winControl_->HandleIfAllocated();
   if (!now || now == handle_) return;
+  // A window that died under us (its parent's went) gave the control its colour back.
+  const bool wasDead = lifeState_ == kSkinDead;
   handle_ = now;
   lifeState_ = kSkinAttached;
   focused_ = GetFocus() == now;
   RefreshEnabled();
+  if (wasDead && recolour_ && control_ && !control_->Destroying()) control_->SetColor(FaceColour());
+  WindowMadeAgain();
 }
 
 void TSkinControl::SkinWndProc(TMessage& m) {

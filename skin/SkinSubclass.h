@@ -163,6 +163,9 @@ class TSkinControl : public TComponent {
     attached_ = true;
     lifeState_ = kSkinAttached;
   }
+  // The control's window was made again and this object follows it (handle_ is the new
+  // window): what it laid over or hooked into the old one goes to the new one.
+  virtual void WindowMadeAgain() {}
 
   uint8_t mouseState_ = 0;  // bit 0 hover, bit 1 pressed
   TCanvas* canvas_ = nullptr;

@@ -60,8 +60,10 @@ HWND TWinControl::Handle() {
     // paint requests would starve the thread's timers.
     ParentHandleForCreate();
     if (handle_) return handle_;
+    const bool again = madeBefore_;
     CreateWnd();
     if (!handle_) throw Exception("Error creating window of " + Name() + " (" + ClassName() + ")");
+    madeBefore_ = true;
     // Only a window that waited for its showing can be made after its later siblings'.
     if (WindowWaitsForShow()) TakeSiblingPlace();
     CreateHandleDone();
@@ -70,9 +72,9 @@ HWND TWinControl::Handle() {
     for (TControl* c : controls_)
       if (auto* w = dynamic_cast<TWinControl*>(c)) w->MakeWindowUnlessWaiting();
     Realign();
-    if (WindowWaitsForShow())
+    if (WindowWaitsForShow() || again)
       if (TControl* form = ParentForm(); form && form != this)
-        if (HWND h = static_cast<TWinControl*>(form)->handle_) SendMessageA(h, CM_WINDOWMADE, 0, (LPARAM)handle_);
+        if (HWND h = static_cast<TWinControl*>(form)->handle_) SendMessageA(h, CM_WINDOWMADE, again, (LPARAM)handle_);
   }
   return handle_;
 }

@@ -134,6 +134,7 @@ class TWinControl : public TControl {
   bool dialogKeyUsed_ = false;
 
  private:
+  bool madeBefore_ = false;  // a window of this object existed: the next one is made again
   static LRESULT CALLBACK MainWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
   void RefreshBrush();
   // The window's rectangle as its parent's client coordinates (the screen's for a top window).

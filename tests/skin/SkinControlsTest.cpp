@@ -1301,6 +1301,133 @@ TEST_F(SkinnedForm, Mend_AControlWhoseWindowIsMadeAgainIsSkinnedOnItsNewWindow) 
   EXPECT_EQ(ScreenRgb(now, 4, 13), Centre(codedskin::kButton, 1)) << "the skin on the new window";
 }
 
+// Mend: controls whose windows are made again take their skin's parts to the new windows:
+// the list's bars, the drop-down combo box's edit, the simple combo box's list bars and the
+// edit skinned by its handle.
+TEST_F(SkinnedForm, Mend_AListAComboBoxAndAnEditMadeAgainKeepSkinnedWorkingBarsAndEdit) {
+  auto* list = Make<TListBox>(20, 20, 160, 150);
+  for (int i = 0; i < 100; ++i) list->Items().Add("Item " + std::to_string(i));
+  auto* combo = Make<TComboBox>(200, 20, 160, 24);
+  combo->Items().Add("one");
+  auto* simple = New<TComboBox>(form.get());
+  simple->SetStyle(TComboBoxStyle::csSimple);
+  simple->SetParent(form.get());
+  simple->SetBounds(200, 60, 160, 110);
+  for (int i = 0; i < 50; ++i) simple->Items().Add("Choice " + std::to_string(i));
+  simple->Handle();
+  auto* edit = Make<TEdit>(380, 20, 120, 24);
+  auto* s = New<TSkinForm>(form.get());
+  s->SetWindow(form->Handle());
+  s->InstallOnForm(data, form.get());
+  s->Finish();
+  auto objectOf = [&](TControl* c) -> TSkinControl* {
+    for (TSkinControl* o : s->SkinObjects())
+      if (o->SkinnedControl() == c) return o;
+    return nullptr;
+  };
+  auto* bars = dynamic_cast<TSkinScrollbar*>(objectOf(list));
+  ASSERT_NE(bars, nullptr);
+  ASSERT_NE(dynamic_cast<TSkinComBox*>(objectOf(combo)), nullptr);
+  ASSERT_NE(dynamic_cast<TSkinEdit*>(s->FindSkinObject(edit->Handle())), nullptr);
+  auto listBarsOf = [&](TComboBox* c) -> TSkinScrollbarH* {
+    COMBOBOXINFO info{sizeof info};
+    if (!GetComboBoxInfo(c->Handle(), &info)) return nullptr;
+    return dynamic_cast<TSkinScrollbarH*>(s->FindSkinObject(info.hwndList));
+  };
+  ASSERT_NE(listBarsOf(simple), nullptr);
+
+  const HWND oldList = list->Handle(), oldCombo = combo->Handle(), oldSimple = simple->Handle(),
+             oldEdit = edit->Handle();
+  for (TWinControl* c : std::initializer_list<TWinControl*>{list, combo, simple, edit}) {
+    c->DestroyHandle();
+    c->Handle();
+  }
+  ASSERT_NE(list->Handle(), oldList);
+  ASSERT_NE(combo->Handle(), oldCombo);
+  ASSERT_NE(simple->Handle(), oldSimple);
+  ASSERT_NE(edit->Handle(), oldEdit);
+  Settle(form->Handle());
+
+  // The list: its bar lies over the new window's bar and scrolls it.
+  const HWND h = list->Handle();
+  ASSERT_EQ(objectOf(list), bars) << "the same skin object follows";
+  EXPECT_EQ(bars->VertBar()->Target(), h);
+  ASSERT_TRUE(bars->VertBar()->BarVisible());
+  SCROLLBARINFO info{sizeof info};
+  ASSERT_TRUE(GetScrollBarInfo(h, OBJID_VSCROLL, &info));
+  HWND overlay = bars->VertBar()->HandleIfAllocated();
+  RECT o{};
+  GetWindowRect(overlay, &o);
+  EXPECT_EQ(o.left, info.rcScrollBar.left);
+  EXPECT_EQ(o.top, info.rcScrollBar.top);
+  EXPECT_EQ(o.bottom, info.rcScrollBar.bottom);
+  Settle(overlay);
+  const int ow = o.right - o.left, oh = o.bottom - o.top;
+  EXPECT_EQ(ScreenRgb(overlay, ow / 2, oh - 3), Centre(codedskin::kScrollbar, 13)) << "the skinned down arrow";
+  const int before = GetScrollPos(h, SB_VERT);
+  MouseTo(overlay, ow / 2, oh - 5);
+  SendMouse({MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP});
+  PumpFor(250);
+  EXPECT_GT(GetScrollPos(h, SB_VERT), before) << "a press on it scrolls the new list";
+
+  // The drop-down combo box: its new edit is watched, a press in it shows the pressed frame.
+  const HWND c = combo->Handle(), e = combo->EditHandle();
+  ASSERT_NE(e, nullptr);
+  RECT w{};
+  GetWindowRect(c, &w);
+  const int width = w.right - w.left;
+  SendMessageA(e, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  Settle(c);
+  EXPECT_EQ(ScreenRgb(c, width - 3, 1), Centre(codedskin::kComboButton, 2)) << "pressed in the new edit";
+  SendMessageA(e, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  SendMessageA(e, WM_CHAR, 'x', 0);
+  EXPECT_EQ(combo->Caption(), "x") << "and the edit still takes keys";
+
+  // The simple combo box's list: bars of its own again.
+  TSkinScrollbarH* listBars = listBarsOf(simple);
+  ASSERT_NE(listBars, nullptr);
+  Settle(simple->Handle());
+  EXPECT_TRUE(listBars->VertBar()->BarVisible());
+  EXPECT_EQ(listBars->VertBar()->Target(), listBars->WindowHandle());
+
+  // The edit, skinned by its handle: a new skin object on the new window, its flat border drawn.
+  auto* skinnedEdit = dynamic_cast<TSkinEdit*>(s->FindSkinObject(edit->Handle()));
+  ASSERT_NE(skinnedEdit, nullptr);
+  EXPECT_EQ(skinnedEdit->LifeState(), kSkinAttached);
+  SendMessageA(edit->Handle(), WM_PAINT, 0, 0);
+  Settle(edit->Handle());
+  const uint32_t shadow = ColorToRGB(data->Model().ButtonShadow);
+  EXPECT_EQ(ScreenRgb(edit->Handle(), 0, 12), (shadow & 0xFF) << 16 | (shadow & 0xFF00) | (shadow >> 16 & 0xFF));
+  TComponent::Free(s);
+}
+
+// Mend: a non-client paint leaves an overlay that already lies above its window where it is,
+// under a sibling that was placed over both since.
+TEST_F(SkinnedForm, Mend_AnOverlayInPlaceKeepsItsZOrderOnEveryNonClientPaint) {
+  auto* list = Make<TListBox>(20, 20, 160, 150);
+  auto* bars = New<TSkinScrollbar>(list);
+  bars->AttachScrollbars(list, data, skinner);
+  for (int i = 0; i < 100; ++i) list->Items().Add("Item " + std::to_string(i));
+  const HWND h = list->Handle();
+  Settle(h);
+  ASSERT_TRUE(bars->VertBar()->BarVisible());
+  const HWND overlay = bars->VertBar()->HandleIfAllocated();
+  auto above = [](HWND upper, HWND lower) {
+    for (HWND w = GetWindow(lower, GW_HWNDPREV); w; w = GetWindow(w, GW_HWNDPREV))
+      if (w == upper) return true;
+    return false;
+  };
+  ASSERT_TRUE(above(overlay, h));
+  auto* cover = Make<TPanel>(150, 30, 60, 60);
+  cover->BringToFront();
+  ASSERT_TRUE(above(cover->Handle(), overlay));
+  for (int i = 0; i < 3; ++i) {
+    SendMessageA(h, WM_NCPAINT, 1, 0);
+    EXPECT_TRUE(above(cover->Handle(), overlay)) << "the sibling on top stays on top, paint " << i;
+  }
+  EXPECT_TRUE(above(overlay, h)) << "and the overlay over its list";
+}
+
 // A child skin object whose window died stays its parent's: the form skinner's purge of dead
 // skin objects leaves it to the parent, which frees it with itself.
 TEST_F(SkinnedForm, Mend_AChildSkinObjectWhoseWindowDiedIsFreedByItsParentNotByThePurge) {
