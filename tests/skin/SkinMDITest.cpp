@@ -737,13 +737,14 @@ void CALLBACK FreeWhileOpen(HWND, UINT, UINT_PTR id, DWORD) {
 }  // namespace
 
 TEST(SkinMDI, Mend_AFormFreedWhileItsBarMenuOrSystemMenuIsOpenIsLetGoCleanly) {
+  skintest::TPageGuard guard;  // reads of what was freed are seen too
   for (bool systemMenu : {false, true}) {
     MenuForm f;
     ASSERT_TRUE(WaitSkinned(f.form));
     TSkinForm* s = SkinnerOf(f.form);
     ASSERT_NE(s->MenuBar(), nullptr);
     const RECT r = s->MenuBar()->Buttons()[0]->Rect;
-    const long writes = skintest::WritesAfterFree();
+    const long writes = skintest::WritesAfterFree(), touches = skintest::TouchesAfterFree();
     g_gone = {f.form, f.handle, !systemMenu};
     UINT_PTR timer = SetTimer(nullptr, 0, 50, FreeWhileOpen);
     if (systemMenu) SendMessageA(f.handle, WM_NCRBUTTONDOWN, HTCAPTION, Lp(ScreenOf(f.handle, 160, 12)));
@@ -754,6 +755,7 @@ TEST(SkinMDI, Mend_AFormFreedWhileItsBarMenuOrSystemMenuIsOpenIsLetGoCleanly) {
     EXPECT_FALSE(IsWindow(f.handle)) << systemMenu;
     EXPECT_EQ(SkinManager()->FindFormSkinner(f.handle), nullptr);
     EXPECT_EQ(skintest::WritesAfterFree(), writes) << systemMenu << ": nothing written into what the form freed";
+    EXPECT_EQ(skintest::TouchesAfterFree(), touches) << systemMenu << ": nothing freed read or written";
   }
   // The next form's bar menu is tracked as before: nothing of the gone one was left behind.
   Frame next;
@@ -1160,14 +1162,17 @@ void ShowSkinned(TForm* f) {
 // frees the form: the skinner lets go of it at once and frees itself when its message returns.
 TEST(SkinMDI, Mend_AFormFreedByAHandlerTheSkinnerRunsLeavesNothingWrittenIntoFreedMemory) {
   Data();
-  long writes = skintest::WritesAfterFree();
+  skintest::TPageGuard guard;  // reads of what was freed are seen too
+  long writes = skintest::WritesAfterFree(), touches = skintest::TouchesAfterFree();
   auto expectLetGo = [&](HWND h, const char* what) {
     EXPECT_TRUE(g_under.freed) << what << ": the handler ran";
     EXPECT_FALSE(IsWindow(h)) << what;
     EXPECT_EQ(SkinManager()->FindFormSkinner(h), nullptr) << what;
     PumpFor(100);
     EXPECT_EQ(skintest::WritesAfterFree(), writes) << what << ": nothing written into what was freed";
+    EXPECT_EQ(skintest::TouchesAfterFree(), touches) << what << ": nothing freed read or written";
     writes = skintest::WritesAfterFree();
+    touches = skintest::TouchesAfterFree();
   };
 
   {  // WM_SIZE, after it was passed on
