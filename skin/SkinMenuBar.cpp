@@ -108,9 +108,12 @@ void TSkinForm::FollowMenu() {
   TMainMenu* main = form_ ? form_->Menu() : nullptr;
   HMENU onWindow = GetMenu(window_);
   if (onWindow && !IsMenu(onWindow)) onWindow = nullptr;
+  // The menu the bar shows set again is a change of its items: CM_MENUCHANGED rebuilds the
+  // bar then, as MenuUpdate and MenuMerge say.
+  const bool newMenu = onWindow && (!menuBar_ || onWindow != menuBar_->Menu());
   const bool mainChanged = menuBar_ && menuBar_->MainMenu() != main;
   const bool shownGone = menuBar_ && (!menuBar_->Menu() || !IsMenu(menuBar_->Menu()));
-  if (!onWindow && !mainChanged && !shownGone) return;
+  if (!newMenu && !mainChanged && !shownGone) return;
   // What the window shows now: the menu just put on it, else the form's main menu.
   HMENU menu = onWindow ? onWindow : main ? main->HandleIfAllocated() : nullptr;
   if (!menu || !IsMenu(menu)) return DropMenuBar(true);
