@@ -207,6 +207,35 @@ TEST(AsyncSocket, ResetIsReportedOnceAlsoWhenTheCloseHandlerSends) {
   EXPECT_EQ(client.State(), wsClosed);
 }
 
+// Mend: a send that met the connection's loss (WinSock reports it to the send: the peer
+// closed, and the bytes sent into its closed end brought a reset back) ended the session
+// and still answered as if the bytes were queued on a live connection. It answers -1, with
+// the loss in LastError, once the end of the session has been reported.
+TEST(AsyncSocket, MendASendThatMeetsTheConnectionsLossSaysSo) {
+  std::atomic<bool> go{false};
+  LoopbackPeer peer([&](SOCKET) {
+    while (!go) Sleep(1);
+  });  // then closes its end
+  TAsyncSocket client(nullptr);
+  EventLog log;
+  Watch(client, log);
+  client.OnError = [](TObject*) {};
+  Aim(client, "127.0.0.1", peer.Port());
+  client.Connect();
+  ASSERT_TRUE(PumpUntil([&] { return client.State() == wsConnected; }));
+  // No messages from here on: the socket learns of the end only through its sends.
+  go = true;
+  for (int i = 0; i < 500 && !peer.Done(); ++i) Sleep(10);
+  ASSERT_TRUE(peer.Done());
+  Sleep(100);
+  EXPECT_EQ(client.Send("x", 1), 1);  // the peer's closed end takes it, and answers with a reset
+  Sleep(300);
+  EXPECT_EQ(client.Send("y", 1), -1);
+  EXPECT_EQ(log.events, (std::vector<std::string>{"connected 0", "closed " + std::to_string(client.LastError())}));
+  EXPECT_NE(client.LastError(), 0);
+  EXPECT_EQ(client.State(), wsClosed);
+}
+
 TEST(AsyncSocket, LocalCloseAndAbortEachReportOnce) {
   for (bool abort : {false, true}) {
     LoopbackPeer peer([](SOCKET s) { RecvAll(s); });
