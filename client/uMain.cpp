@@ -335,6 +335,17 @@ void TMainFrm::WndProc(TMessage& m) {
     ContinueOpening();
     return;
   }
+  if (m.Msg == kFriendListDrawn) {
+    if (friendListQuiet_) yListEnterprise->Items().EndUpdate();
+    friendListQuiet_ = false;
+    return;
+  }
+  if (m.Msg == WM_TIMER && m.WParam == kBalloonTimer) {
+    KillTimer(Handle(), kBalloonTimer);
+    balloonWaits_ = false;
+    ShowBalloonNow(waitingBalloon_);
+    return;
+  }
   if (m.Msg == WM_TIMER && m.WParam == kOpeningTimer) {
     KillTimer(Handle(), kOpeningTimer);
     OpenWaitingSlice();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/forms/ComCtrls.h"
@@ -160,6 +161,9 @@ class TMainFrm : public TForm {
   void ReleaseServerEvents();
 
   void RefreshFriendList();
+  // What RefreshFriendList would change for one friend, alone: a presence event costs the
+  // friends it changes, not the whole list.
+  void ShowFriendState(uint32_t number);
   void RefreshCustomerList();
   // The built-in service contact, unless the account is the service's own.
   void AddServiceContact();
@@ -203,7 +207,27 @@ class TMainFrm : public TForm {
   std::string BuildBlock(const TMessageBlock& block);
   void StartBlinking();
   void StopBlinking();
+  // A notice in a balloon; a burst of them (a thousand friends coming online) shows one
+  // every kBalloonEveryMs, the latest: each is two round trips to the shell and replaces the
+  // one before it.
   void Balloon(const std::string& text);
+  void ShowBalloonNow(const std::string& text);
+  static constexpr DWORD kBalloonEveryMs = 250;
+  static constexpr UINT_PTR kBalloonTimer = 0x4F71;
+  DWORD lastBalloonTick_ = 0;
+  bool balloonShown_ = false;
+  bool balloonWaits_ = false;
+  std::string waitingBalloon_;
+  // The friend list's item of each number; made again from the list whenever it does not
+  // match it (see FriendItemIndex).
+  std::unordered_map<std::string, int> friendItems_;
+  // The index of the number's item in yListEnterprise, or -1.
+  int FriendItemIndex(const std::string& number);
+  // The friend list is drawn once after a burst of changes (the frames of one reading of
+  // the connection), when the posted kFriendListDrawn comes.
+  void QuietFriendList();
+  static constexpr UINT kFriendListDrawn = WM_APP + 0x148;
+  bool friendListQuiet_ = false;
   // The open chat window of the partner, or a new one set up for it (nullptr when none can
   // be made).
   TCustomForm* OpenChatWindow(const std::string& number, bool enterpriseFriend);

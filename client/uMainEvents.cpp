@@ -172,6 +172,18 @@ void TMainFrm::StopBlinking() {
 }
 
 void TMainFrm::Balloon(const std::string& text) {
+  const DWORD since = GetTickCount() - lastBalloonTick_;
+  if (!balloonWaits_ && (!balloonShown_ || since >= kBalloonEveryMs)) return ShowBalloonNow(text);
+  waitingBalloon_ = text;
+  if (balloonWaits_) return;
+  // A timer that cannot be had must not cost the notice.
+  balloonWaits_ = SetTimer(Handle(), kBalloonTimer, since < kBalloonEveryMs ? kBalloonEveryMs - since : 1, nullptr) != 0;
+  if (!balloonWaits_) ShowBalloonNow(text);
+}
+
+void TMainFrm::ShowBalloonNow(const std::string& text) {
+  balloonShown_ = true;
+  lastBalloonTick_ = GetTickCount();
   TrayNotifyIcon->ShowBalloonHint("系统提示", text, TBalloonIconKind::bikInfo, 10);
 }
 
@@ -471,18 +483,59 @@ void TMainFrm::AddServiceContact() {
 
 void TMainFrm::RefreshFriendList() {
   if (!ServiceClient) return;
-  TListStrings& items = yListEnterprise->Items();
-  items.Clear();
+  // Each number once, at its first place, with the state of its last record.
+  std::vector<std::string> texts;
+  friendItems_.clear();
   for (const TFriendRecord& f : Users().Friends) {
     std::string number = sys::IntToStr(f.Number());
     std::string text = number + (f.State() == 1 ? kOnline : kOffline);
-    int at = -1;
-    for (int i = 0; i < items.Count() && at < 0; ++i)
-      if (FriendItemNumber(items[i]) == number) at = i;
-    if (at >= 0)
-      items.Set(at, text);
+    auto [at, added] = friendItems_.emplace(number, int(texts.size()));
+    if (added)
+      texts.push_back(std::move(text));
     else
-      items.Add(text);
+      texts[at->second] = std::move(text);
+  }
+  yListEnterprise->Items().Assign(texts);
+}
+
+int TMainFrm::FriendItemIndex(const std::string& number) {
+  const TListStrings& items = yListEnterprise->Items();
+  auto matches = [&] {
+    if (friendItems_.size() != size_t(items.Count())) return false;
+    auto at = friendItems_.find(number);
+    return at == friendItems_.end() || FriendItemNumber(items[at->second]) == number;
+  };
+  if (!matches()) {
+    // The list changed in another way since (an item deleted, say): read it again.
+    friendItems_.clear();
+    for (int i = 0; i < items.Count(); ++i) friendItems_.emplace(FriendItemNumber(items[i]), i);
+  }
+  auto at = friendItems_.find(number);
+  return at == friendItems_.end() ? -1 : at->second;
+}
+
+void TMainFrm::QuietFriendList() {
+  if (friendListQuiet_ || !PostMessageA(Handle(), kFriendListDrawn, 0, 0)) return;
+  friendListQuiet_ = true;
+  yListEnterprise->Items().BeginUpdate();
+}
+
+void TMainFrm::ShowFriendState(uint32_t number) {
+  if (!ServiceClient) return;
+  const TFriendRecord* last = nullptr;
+  for (const TFriendRecord& f : Users().Friends)
+    if (f.Number() == number) last = &f;
+  if (!last) return;  // not a friend: the list has no item for it either
+  const std::string key = sys::IntToStr(number);
+  const std::string text = key + (last->State() == 1 ? kOnline : kOffline);
+  TListStrings& items = yListEnterprise->Items();
+  int at = FriendItemIndex(key);
+  if (at < 0 || items[at] != text) QuietFriendList();
+  if (at < 0) {
+    items.Add(text);
+    friendItems_.emplace(key, items.Count() - 1);
+  } else if (items[at] != text) {
+    items.Set(at, text);
   }
 }
 
@@ -495,7 +548,7 @@ void TMainFrm::OnFriendUser(TObject*, const uint8_t* Frame, int32_t Held) {
 void TMainFrm::OnFriendOnline(TObject*, const uint8_t* Frame, int32_t Held) {
   TFriendRecord r = ReplyRecord<TFriendRecord>(Frame, Held);
   Users().AddEnterpriseFriend(r);
-  RefreshFriendList();
+  ShowFriendState(r.Number());
   Balloon("好友上线，号码:" + sys::CutAnsi(r.NumberText(), 44));
 }
 
@@ -503,20 +556,21 @@ void TMainFrm::OnFriendOffline(TObject*, const uint8_t* Frame, int32_t Held) {
   uint32_t number = ReplyRecord<uint32_t>(Frame, Held);
   Users().SetFriendOffline(number);
   WriteErrorLog("接收好友离线信息,好友号码:" + sys::IntToStr(number));
-  RefreshFriendList();
+  ShowFriendState(number);
   Balloon("好友离线，号码:" + sys::IntToStr(number));
 }
 
 void TMainFrm::OnAddFriendToList(TObject*, const uint8_t* Frame, int32_t Held) {
-  Users().AddEnterpriseFriend(ReplyRecord<TFriendRecord>(Frame, Held));
-  RefreshFriendList();
+  TFriendRecord r = ReplyRecord<TFriendRecord>(Frame, Held);
+  Users().AddEnterpriseFriend(r);
+  ShowFriendState(r.Number());
 }
 
 void TMainFrm::OnDeleteFriend(TObject*, const uint8_t* Frame, int32_t Held) {
   uint32_t number = ReplyRecord<uint32_t>(Frame, Held);
   Balloon(FriendName(sys::IntToStr(number)) + "已从好友列表中将您删除");
   Users().SetFriendOffline(number);
-  RefreshFriendList();
+  ShowFriendState(number);
 }
 
 void TMainFrm::OnAddFriendRefused(TObject*, const uint8_t* Frame, int32_t Held) {

@@ -36,11 +36,13 @@
 #include "core/ServiceReplies.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/SysUtils.h"
+#include "bench/support/LoggedIn.h"
 #include "tests/client/ClientProcess.h"
 #include "tests/client/StandIns.h"
 #include "tools/serviceserver/ServiceBodies.h"
 
 using namespace client_test;
+using bench_login::Ask;
 
 namespace {
 
@@ -67,12 +69,6 @@ std::string ChatFrames(const char* round, int n) {
     frames += stub::Frame(proto::ChatMsg, stub::ChatBody(0, 1, BuildFormattedText(10, "宋体", 0, MessageText(round, i, n)),
                                                           std::to_string(kFriend), dt::Now()));
   return frames;
-}
-
-// Answers bounded in time: a program that stops answering must not stop the benchmark.
-LRESULT Ask(HWND h, UINT msg, WPARAM wp = 0, LPARAM lp = 0, UINT ms = 20000) {
-  DWORD_PTR r = 0;
-  return SendMessageTimeoutA(h, msg, wp, lp, SMTO_NORMAL, ms, &r) ? (LRESULT)r : -1;
 }
 
 // The rich edit answers WM_GETTEXT across processes, not WM_GETTEXTLENGTH.
@@ -212,26 +208,12 @@ double BareAppendSeconds(const char* round, int n, int width, int height) {
 }  // namespace
 
 int main() {
-  AppFolder app{true};
-  StandIns standIns;
-  if (!standIns.Start(app, kServerAddress)) {
-    std::fprintf(stderr, "bench_waiting: the stand-in server cannot listen on %s:8014\n", kServerAddress);
-    return 1;
-  }
-  standIns.server.SetFollowUpDelay(0);
-  Process p(app.Exe());
-  HWND login = WaitForWindow(p.Id(), "TLoginFrm");
-  if (!login || !WaitFor([&] { return IsWindowVisible(login) != FALSE; })) return 1;
-  TypeLogin(login, std::to_string(kAccount), "demo");
-  HWND main = nullptr;
-  WaitFor([&] { return (main = FindVisibleWindow(p.Id(), "TMainFrm")) != nullptr; }, 20000);
-  if (!main || !WaitFor([&] { return standIns.server.IsOnline(kAccount); })) {
-    std::fprintf(stderr, "bench_waiting: the login did not reach the main window\n");
-    return 1;
-  }
-  HWND friends = FindChild(main, [](HWND h) { return sys::SameText(ClassOf(h), "ListBox"); });
-  WaitFor([&] { return Ask(friends, LB_GETCOUNT) > 1; });
-  WaitFor([] { return false; }, 2000);  // the main window's panes load
+  bench_login::LoggedIn client;
+  if (!client.Start("bench_waiting", kServerAddress, kAccount)) return 1;
+  StandIns& standIns = client.standIns;
+  Process& p = *client.process;
+  HWND main = client.main, friends = client.friends;
+  const AppFolder& app = client.app;
 
   bool met = true;
   uint32_t marker = 30000;
@@ -335,8 +317,7 @@ int main() {
                 whole ? "" : "; not every message shown once and in order");
     met = met && shown >= 0 && shown <= 2.0 && whole;
   }
-  PostMessageA(main, WM_CLOSE, 0, 0);
-  if (!p.Ended(60000)) TerminateProcess(p.pi.hProcess, 0);
+  client.Quit();
   std::printf("%s\n", met ? "every target met" : "a target NOT met");
   return 0;
 }

@@ -8,6 +8,35 @@
 
 // ---------------------------------------------------------------- TListStrings
 
+namespace {
+class Updating {
+ public:
+  explicit Updating(TListStrings& l) : l_(l) { l_.BeginUpdate(); }
+  ~Updating() { l_.EndUpdate(); }
+  Updating(const Updating&) = delete;
+  Updating& operator=(const Updating&) = delete;
+
+ private:
+  TListStrings& l_;
+};
+}  // namespace
+
+void TListStrings::BeginUpdate() {
+  if (updates_++ > 0) return;
+  // Only a shown window: the system's own handling of the message may show a hidden one.
+  quiet_ = owner_->HandleAllocated() && IsWindowVisible(owner_->Handle()) ? owner_->Handle() : nullptr;
+  if (quiet_) SendMessageA(quiet_, WM_SETREDRAW, FALSE, 0);
+}
+
+void TListStrings::EndUpdate() {
+  if (updates_ == 0 || --updates_ > 0) return;
+  HWND h = quiet_;
+  quiet_ = nullptr;
+  if (!h || !IsWindow(h)) return;
+  SendMessageA(h, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(h, nullptr, TRUE);
+}
+
 int TListStrings::Add(const std::string& s, void* object) {
   Insert(Count(), s, object);
   return Count() - 1;
@@ -35,12 +64,16 @@ void TListStrings::Set(int index, const std::string& s) {
   if (index < 0 || index >= Count()) return;
   void* o = list_.Objects(index);
   int selected = owner_->ItemIndex();
+  // The item goes out and comes back: the window's scroll bar must not follow each step.
+  Updating quiet(*this);
   Delete(index);
   Insert(index, s, o);
   if (selected == index) owner_->SetItemIndex(index);
 }
 
 void TListStrings::Assign(const std::vector<std::string>& items) {
+  // A shown window draws the new items once, not once an item.
+  Updating quiet(*this);
   Clear();
   for (const auto& s : items) Add(s);
 }

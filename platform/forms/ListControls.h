@@ -23,13 +23,20 @@ class TListStrings {
   void Clear();
   void Set(int index, const std::string& s);
   int IndexOf(const std::string& s) const { return list_.IndexOf(s); }
+  // Replaces every item; a shown window redraws once, afterwards.
   void Assign(const std::vector<std::string>& items);
+  // Between them a shown window neither redraws nor sets its scroll bar at each change (a
+  // skinned scroll bar answers each with a paint); it draws once, at the last EndUpdate.
+  void BeginUpdate();
+  void EndUpdate();
   std::vector<std::string> ToVector() const;
   std::string Text() const { return list_.Text(); }
 
  private:
   TCustomListControl* owner_;
   TStringList list_;
+  int updates_ = 0;
+  HWND quiet_ = nullptr;  // the window told not to redraw
 };
 
 class TCustomListControl : public TWinControl {

@@ -285,7 +285,8 @@ TEST_F(MainHandlersTest, FriendEventsAgainstTheListBalloonsAndLog) {
   for (const auto& c : cases) {
     Hand(c.number, c.body);
     EXPECT_EQ(Friends(), c.friends) << c.what;
-    EXPECT_EQ(LastBalloon(), c.balloon) << c.what;
+    // A notice that comes within a quarter of a second of the last one shows when that is up.
+    EXPECT_TRUE(PumpUntil([&] { return LastBalloon() == c.balloon; }, 2000)) << c.what;
     if (!c.log.empty()) {
       EXPECT_NE(Log().find(c.log), std::string::npos) << c.what;
     }
@@ -300,8 +301,52 @@ TEST_F(MainHandlersTest, FriendEventsAgainstTheListBalloonsAndLog) {
   IsConnected = true;
   frm_->OnServerDisconnect(nullptr);
   EXPECT_FALSE(IsConnected);
-  EXPECT_EQ(LastBalloon(), "系统提示|与服务器断开连接");
+  EXPECT_TRUE(PumpUntil([&] { return LastBalloon() == "系统提示|与服务器断开连接"; }, 2000));
   EXPECT_EQ(frm_->StatusBar->PanelText(0), "当前状态:与服务器断开连接");
+}
+
+// Mend: each presence event rebuilt the whole friend list (every pair of friends compared,
+// every item put into the list box again) and showed a balloon of its own, two round trips
+// to the shell that the next event's balloon replaced at once. A storm of them changes only
+// the items of the friends it names, and shows the first notice at once and then the latest
+// at most every quarter of a second.
+TEST_F(MainHandlersTest, MendAPresenceStormChangesItsFriendsItemsAndShowsTheLatestNotice) {
+  frm_->AddServiceContact();
+  std::vector<TFriendRecord> listed;
+  for (uint32_t n = 20001; n <= 20200; ++n) listed.push_back(FriendOf(n, 1));
+  Hand(proto::FriendList, stub::FriendListBody(listed));
+  std::vector<std::string> expected = Friends();
+  ASSERT_EQ(expected.size(), 201u);
+  notify_.balloons.clear();
+  for (int i = 0; i < 300; ++i) {
+    uint32_t n = 20001 + (i * 7) % 200;
+    if (i % 3 == 2) {
+      Hand(proto::FriendOnline, stub::FriendRecordBody(FriendOf(n, 1)));
+      expected[n - 20000] = std::to_string(n) + "(在线)";
+    } else {
+      Hand(proto::FriendOffline, stub::AccountBody(n));
+      expected[n - 20000] = std::to_string(n) + "(离线)";
+    }
+  }
+  // A friend new to the list comes at its end.
+  Hand(proto::FriendOnline, stub::FriendRecordBody(FriendOf(30001, 1)));
+  expected.push_back("30001(在线)");
+  EXPECT_EQ(Friends(), expected);
+  EXPECT_EQ(notify_.balloons, std::vector<std::string>{"系统提示|好友离线，号码:20001"});
+  ASSERT_TRUE(PumpUntil([&] { return LastBalloon() == "系统提示|好友上线，号码:30001"; }, 2000));
+  EXPECT_EQ(notify_.balloons.size(), 2u);
+  // A friend deleted from the list, as the menu does it: the next event still finds its item.
+  Users().SetDeleteFriend(20001);
+  frm_->yListEnterprise->Items().Delete(1);
+  expected.erase(expected.begin() + 1);
+  Hand(proto::FriendOffline, stub::AccountBody(20100));
+  expected[99] = "20100(离线)";
+  Hand(proto::FriendOnline, stub::FriendRecordBody(FriendOf(20101, 1)));
+  expected[100] = "20101(在线)";
+  EXPECT_EQ(Friends(), expected);
+  // A full refresh agrees with what the events left.
+  frm_->RefreshFriendList();
+  EXPECT_EQ(Friends(), expected);
 }
 
 TEST_F(MainHandlersTest, ReceivedMessagesEachGetABlockOfTheirOwn) {
