@@ -88,6 +88,16 @@ std::string BuildCustomerFormattedText(uint8_t fontSize, const std::string& font
   return TBodyWriter().U8(fontSize).WireString(fontName).WireString(colourText).LongText(text).Take();
 }
 
+TMessageBlock CustomerMessageBlock(const std::string& sender, const std::string& text, TDateTime time) {
+  TMessageBlock b;
+  b.DisplayName = sender;
+  b.Friend = 0;
+  b.Online = 0;
+  b.Time = time;
+  b.Formatted = BuildCustomerFormattedText(10, "宋体", "0", text);
+  return b;
+}
+
 std::string LogExcerpt(const std::string& text) {
   std::string out = sys::CutAnsi(text, kLogExcerptBytes);
   for (char& c : out)

@@ -63,6 +63,10 @@ std::optional<TFormattedText> ReadBlockText(const TMessageBlock& block);
 std::string BuildCustomerFormattedText(uint8_t fontSize, const std::string& fontName, const std::string& colourText,
                                        const std::string& text);
 
+// A consulting customer's stored message (protocol 35), which carries a plain text, as a block
+// of its own: the stored time, the default font, not online.
+TMessageBlock CustomerMessageBlock(const std::string& sender, const std::string& text, TDateTime time);
+
 // What an error line shows of a message: its text with control bytes as blanks, cut to at
 // most kLogExcerptBytes on a character boundary, so a line stays short and readable.
 inline constexpr size_t kLogExcerptBytes = 200;

@@ -10,12 +10,12 @@
 
 #include "client/ChatWindows.h"
 #include "client/MessageBlock.h"
+#include "client/WaitingMessages.h"
 #include "core/DataNotice.h"
 #include "core/uDataOperate.h"
 #include "core/uHelpers.h"
 #include "core/uSettings.h"
 #include "core/uSocketSvrClient.h"
-#include "platform/db/Connection.h"
 #include "platform/forms/ScreenFonts.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Seams.h"
@@ -27,6 +27,10 @@ constexpr int kNarrowWidth = 378, kHistoryClosedWidth = 382, kHistoryOpenWidth =
 constexpr size_t kOfflineLineMax = 500;
 const char* const kShowRecord = "历史记录";
 const char* const kCloseRecord = "关闭记录";
+// After the notice of a conversation that could not be stored at its close.
+const char* const kKeptOpen =
+    "\r\n\r\n窗口保持打开：腾出磁盘空间（或让数据库文件可以写入）后再关闭即可保存，也可以先复制其中的文字。"
+    "\r\n仍要关闭窗口并放弃这些聊天记录吗？";
 // Posted to itself: the burst of entries is over, the conversation is drawn.
 constexpr UINT kDrawConversation = WM_APP + 0x146;
 
@@ -302,14 +306,8 @@ void TChatFrm::WMKeFuChatMsg(TMessage& m) {
   a.Size = ft->FontSize;
   a.Color = fromFriend ? (TColor)ft->Colour : (TColor)sys::StrToIntDef(ft->ColourText, 0);
   // The record's reading of a text: a lone CR or LF breaks a line too, and gets its indent.
-  std::string text = IndentedMessage(ft->Text);
-  std::string now = dt::DateTimeToStr(dt::Now());
-  std::string entry;
-  if (!fromFriend) entry = kCustomerPrefix + block->DisplayName + "  " + now + "\r\n" + text;
-  else if (block->Online) entry = block->DisplayName + "  " + now + "\r\n" + text;
-  else entry = dt::DateTimeToStr(block->Time) + "(离线留言)" + "\r\n" + text;
   HoldConversationDrawing();
-  AppendEntry(entry, a);
+  AppendEntry(ChatEntryText(*block, *ft, dt::DateTimeToStr(dt::Now())), a);
   m.Result = 1;
 }
 
@@ -364,62 +362,87 @@ void TChatFrm::LoadHistory() {
   }
 }
 
-void TChatFrm::SaveHistory() {
+bool TChatFrm::SaveHistory(int& lost, int& total, std::string& why) {
   TStringList lines = yReceiveContent->Lines();
+  total = lines.Count();
+  lost = 0;
+  if (storedLines_ >= total) return true;
+  TChatLines conversation{HistoryKey(), {}};
+  bool blank = true;
+  for (int i = storedLines_; i < total; ++i) {
+    conversation.Lines.push_back(lines[i]);
+    blank = blank && lines[i].find_first_not_of(' ') == std::string::npos;
+  }
   if (!PersonalDb.Opened || !Data) {
-    if (yReceiveContent->Text().find_first_not_of(" \r\n") != std::string::npos)
-      TellNotKept(lines.Count(), lines.Count(), "个人信息数据库不能使用");
-    return;
+    // Nothing worth a word when there is nothing to keep.
+    if (blank) return true;
+    why = "个人信息数据库不能使用";
+  } else {
+    // The lines already stored (at a close the user took back) are not stored again.
+    storedLines_ += int(Data->SaveChatLines({conversation}, dt::Date(), why));
   }
-  TChatRecord r;
-  r.ChatDate = dt::Date();
-  r.FriendNumber = HistoryKey();
-  // One transaction for the conversation: a line a transaction of its own costs a journal
-  // and a flush, and thousands of them outlast the time a session's end leaves the program.
-  // A commit that fails raises, and the caller names every line as lost.
-  TDbBatch batch(*Data->AdoConnSecond);
-  int stored = 0;
-  for (const auto& line : lines) {
-    r.ChatMsg = line.text;
-    std::string why;
-    // What fails once (a full disk, a folder that cannot be written) fails for every line.
-    if (!Data->SaveChatMsg(r, &why)) {
-      // The lines before are kept only once they are committed; a failed write may have
-      // rolled them back already.
-      int kept = !batch.Began() || batch.Holds() ? stored : 0;
-      try {
-        batch.Commit();
-      } catch (const std::exception&) {
-        kept = 0;
-      }
-      return TellNotKept(lines.Count() - kept, lines.Count(), why);
-    }
-    ++stored;
-  }
-  batch.Commit();
+  lost = total - storedLines_;
+  return lost == 0;
 }
 
-void TChatFrm::TellNotKept(int lost, int total, const std::string& why) {
+std::string TChatFrm::NotKeptText(int lost, int total, const std::string& why) const {
   std::string who = yNickName->Caption().empty() ? HistoryKey() : "“" + yNickName->Caption() + "”(" + HistoryKey() + ")";
   std::string count = lost == total ? "全部" + std::to_string(total) + "行"
                                     : "共" + std::to_string(total) + "行中的" + std::to_string(lost) + "行";
-  NoticeNotKept("与" + who + "的这次聊天记录未能保存（" + count + "）：" + why);
+  return "与" + who + "的这次聊天记录未能保存（" + count + "）：" + why;
 }
 
 void TChatFrm::StoreConversation() {
+  int lost = 0, total = 0;
+  std::string why;
   try {
-    SaveHistory();
+    if (SaveHistory(lost, total, why)) return;
   } catch (const std::exception& e) {
     WriteErrorLog(std::string(e.what()) + "TChatFrm.SaveHistory出错");
-    TellNotKept(yReceiveContent->Lines().Count(), yReceiveContent->Lines().Count(), StoreFailureReason(e));
+    total = yReceiveContent->Lines().Count();
+    lost = total - storedLines_;
+    why = StoreFailureReason(e);
   }
+  NoticeNotKept(NotKeptText(lost, total, why));
 }
 
 // ---------------------------------------------------------------- closing
 
 void TChatFrm::btnCloseClick(TObject*) { Close(); }
 
-void TChatFrm::FormCloseQuery(TObject*, bool&) {}
+void TChatFrm::FormCloseQuery(TObject*, bool& CanClose) {
+  // The conversation is stored while the window can still stay: one that cannot be stored (a
+  // full disk, a read-only database) is not thrown away with the window.
+  if (abandoned_) return;
+  if (asking_ || InSendMessage()) {
+    // Another thread or program asked and waits for the answer, which no box may hold up:
+    // the window closes again from its own queue, where the user can be asked.
+    CanClose = false;
+    if (!asking_) PostMessageA(Handle(), WM_CLOSE, 0, 0);
+    return;
+  }
+  int lost = 0, total = 0;
+  std::string why;
+  try {
+    if (SaveHistory(lost, total, why)) return;
+  } catch (const std::exception& e) {
+    WriteErrorLog(std::string(e.what()) + "TChatFrm.SaveHistory出错");
+    total = yReceiveContent->Lines().Count();
+    lost = total - storedLines_;
+    why = StoreFailureReason(e);
+  }
+  const std::string told = NotKeptText(lost, total, why);
+  WriteErrorLog(told);
+  asking_ = true;
+  const int answer = seams::Dialogs().Ask(Handle(), told + kKeptOpen, "系统提示", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
+  asking_ = false;
+  if (answer == IDYES) {
+    abandoned_ = true;
+    WriteErrorLog(told + "。用户选择关闭窗口，放弃这些聊天记录");
+    return;
+  }
+  CanClose = false;
+}
 
 void TChatFrm::FormClose(TObject*, TCloseAction& Action) {
   Action = TCloseAction::caFree;
@@ -436,9 +459,10 @@ LRESULT SendOfflineChatLine(HWND chat, const std::string& text, HWND from) {
 
 void TChatFrm::FormDestroy(TObject*) {
   chat_windows::Unregister(this);
-  // The window's end, once however it comes: closed (it frees itself), freed unclosed at the
-  // program's end, or the session ending.
-  StoreConversation();
+  // The window's end, once however it comes: closed (it frees itself; its close stored the
+  // conversation already unless the user gave it up), freed unclosed at the program's end, or
+  // the session ending, which leaves no choice: there what cannot be stored is logged.
+  if (!abandoned_) StoreConversation();
   if (closedByUser_) SaveFontConfig(fontName_, std::to_string(fontSize_), std::to_string(fontColor_));
   fontNames_.reset();
 }

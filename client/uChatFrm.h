@@ -2,8 +2,10 @@
 // shows the message blocks the main window hands it (window message 10001) and texts sent
 // with WM_COPYDATA, sends what the user types in the chosen font, size and colour, offers
 // the quick phrases, shows the stored history in a right-hand pane, stores the font choice
-// when it closes and the conversation's lines when it ends (once: freed after closing, freed
-// at the program's end, or the session ending). It frees itself on close.
+// when it closes and the conversation's lines when the user closes it: a conversation that
+// cannot be stored keeps its window open, unless the user gives it up. Freed unclosed (the
+// program's end, the session ending) it stores what it holds then, each line once. It frees
+// itself on close.
 // Contract: the application owns it until it frees itself; the chat-window list only
 // borrows it. GUI thread only.
 #pragma once
@@ -97,11 +99,14 @@ class TChatFrm : public TForm {
   TPublishedTable Published() override;
 
   void LoadHistory();
-  // Stores every line of the conversation; the window's teardown does (FormDestroy), once.
-  void SaveHistory();
-  // SaveHistory with its failure logged. A conversation that could not be stored (a full
-  // disk, a folder that cannot be written, no personal database) is named to the user at
-  // once, with the cause, through NoticeNotKept.
+  // Stores the lines of the conversation that are not stored yet, in one transaction; the
+  // user's close does (FormCloseQuery), and the window's end (FormDestroy) stores what is
+  // left. Whether every line is stored now; when not, `lost` of the `total` lines are not,
+  // for the reason `why` (a full disk, a read-only file, no personal database). Lines kept
+  // before a failure are not stored again at the next try.
+  bool SaveHistory(int& lost, int& total, std::string& why);
+  // SaveHistory at the window's end. A conversation that could not be stored is named to the
+  // user at once, with the cause, through NoticeNotKept (at the session's end: the log only).
   void StoreConversation();
   void FillFontList(const std::string& name);
 
@@ -122,8 +127,8 @@ class TChatFrm : public TForm {
   TTextAttributes ChosenAttributes() const;
   // The number the history is kept under: the second copy, or the partner's number.
   const std::string& HistoryKey() const;
-  // Tells the user that `lost` of the conversation's `total` lines were not stored, and why.
-  void TellNotKept(int lost, int total, const std::string& why);
+  // "与…的这次聊天记录未能保存（…）：" + why, for `lost` of the conversation's `total` lines.
+  std::string NotKeptText(int lost, int total, const std::string& why) const;
   void ApplySendFont();
   // Adds an entry to the conversation as a new line, in the given attributes.
   void AppendEntry(const std::string& text, const TTextAttributes& a);
@@ -141,4 +146,7 @@ class TChatFrm : public TForm {
   TColor fontColor_ = clBlack;
   std::unique_ptr<TStringList> fontNames_;
   bool closedByUser_ = false;  // closed (FormClose), not freed unclosed at the program's end
+  int storedLines_ = 0;        // the conversation's first lines, stored already
+  bool abandoned_ = false;     // the user closed it, giving up what could not be stored
+  bool asking_ = false;        // the close's question is showing
 };

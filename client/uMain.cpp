@@ -372,6 +372,17 @@ void TMainFrm::FormDestroy(TObject*) {
     // or a look-up in it.
     Timer->SetEnabled(false);
     TimerDomain->SetEnabled(false);
+  } catch (const std::exception& e) {
+    WriteErrorLog(std::string(e.what()) + "关闭出现错误");
+  }
+  // What was received and not shown goes into the conversations' history first, at every
+  // exit: the server does not send it again.
+  try {
+    StoreWaitingMessages();
+  } catch (const std::exception& e) {
+    WriteErrorLog(std::string(e.what()) + "TMainFrm.StoreWaitingMessages出错");
+  }
+  try {
     // Today's record of customer messages: only what this run added is appended. The
     // loaded part is on disk already while its file is there (today's, or after midnight
     // the earlier day's).

@@ -27,6 +27,8 @@
 #include "widgets/TrayNotifyIcon.h"
 
 struct TMessageBlock;
+struct TReceivedMsg;
+struct TOfflineRecord;
 
 class TMainFrm : public TForm {
   KARV_CLASS(TMainFrm, TForm)
@@ -251,6 +253,15 @@ class TMainFrm : public TForm {
   // Opens the first waiting entry; false when no chat window could be had (it keeps waiting).
   bool OpenFirstWaiting();
   void EndOpening();
+  // Stores what waits unopened (LayOutWaiting, with the records no mark names) in ChatMsg,
+  // as the chat windows would have stored it, and empties the waiting list: at the window's
+  // end, whether the program ends normally or with the session. What cannot be stored is
+  // named to the user (at the session's end: in the log).
+  void StoreWaitingMessages();
+  // A message that could not be queued (no memory for it) is stored at once in ChatMsg, as
+  // LayOutWaiting lays out `entries` and `records` (those taken are marked shown), and the
+  // log and a balloon say so; when that fails too, the log keeps its text and the cause.
+  void KeepUnqueued(const std::vector<TReceivedMsg>& entries, std::vector<TOfflineRecord>& records, bool unnamed);
   // The chat window a message of this partner may go to at once: none while messages of
   // theirs still wait, so that the conversation keeps the order they arrived in.
   TCustomForm* WindowForArrival(const std::string& sender, bool enterpriseFriend);

@@ -10,13 +10,16 @@
 
 #include "client/ChatWindows.h"
 #include "client/MessageBlock.h"
+#include "client/WaitingMessages.h"
 #include "client/uChatFrm.h"
 #include "client/uHintAddFriend.h"
 #include "client/uMain.h"
 #include "client/uMsgHistory.h"
 #include "client/uTrade.h"
+#include "core/DataNotice.h"
 #include "core/ReceiveMessage.h"
 #include "core/UserManager.h"
+#include "core/uDataOperate.h"
 #include "core/uHelpers.h"
 #include "core/uSettings.h"
 #include "core/uSocketSvrClient.h"
@@ -89,16 +92,36 @@ std::string FriendName(const std::string& number) {
   return name;
 }
 
-// A consulting customer's stored message as a block of its own: the stored time, the
-// default font.
-TMessageBlock CustomerBlock(const std::string& sender, const std::string& text, TDateTime time) {
-  TMessageBlock b;
-  b.DisplayName = sender;
-  b.Friend = 0;
-  b.Online = 0;
-  b.Time = time;
-  b.Formatted = BuildCustomerFormattedText(10, "宋体", "0", text);
-  return b;
+// The waiting entry CurrentMsg describes.
+TReceivedMsg CurrentEntry() {
+  return {{CurrentMsg.Sender, CurrentMsg.Text, CurrentMsg.Time}, CurrentMsg.Flag, CurrentMsg.Kind, CurrentMsg.Second};
+}
+
+// The data module that reaches the personal database: at a normal exit the windows' own one
+// has gone before the main window ends, the connection's stays.
+TData* PersonalData() { return Data ? Data : (ServiceClient ? ServiceClient->DataModule : nullptr); }
+
+// Stores the laid-out conversations; how many of their lines are kept, and why not all.
+size_t StoreLayout(const TWaitingLayout& layout, std::string& why) {
+  if (layout.Lines == 0) return 0;
+  TData* data = PersonalData();
+  if (!data) {
+    why = "个人信息数据库不能使用";
+    return 0;
+  }
+  return data->SaveChatLines(layout.Conversations, dt::Date(), why);
+}
+
+// "10002、555": the partners of the conversations.
+std::string Partners(const TWaitingLayout& layout) {
+  std::string out;
+  for (const TChatLines& c : layout.Conversations) out += (out.empty() ? "" : "、") + c.FriendNumber;
+  return out;
+}
+
+std::string LineCount(size_t lost, size_t total) {
+  return lost == total ? "全部" + std::to_string(total) + "行"
+                       : "共" + std::to_string(total) + "行中的" + std::to_string(lost) + "行";
 }
 
 // Paints what is waiting to be painted in one of the thread's windows.
@@ -259,7 +282,10 @@ void TMainFrm::OnReceiveChatMsg(TObject*, const uint8_t* Frame, int32_t Held) {
   }
   try {
     CurrentMsg.Second = 0;  // not yet shown
-    Users().AddReceiveMsg();
+    if (!Users().AddReceiveMsg()) {
+      std::vector<TOfflineRecord> none;
+      return KeepUnqueued({CurrentEntry()}, none, false);
+    }
     StartBlinking();
   } catch (const std::exception& e) {
     WriteErrorLog(What(e) + "不存在打开的窗体" + sender + "添加到消息队列,消息内容:" +
@@ -355,7 +381,7 @@ bool TMainFrm::OpenFirstWaiting() {
       }
   } else {
     // A customer's stored message carries its plain text.
-    std::string block = BuildBlock(CustomerBlock(entry.Sender, entry.Text, entry.Time));
+    std::string block = BuildBlock(CustomerMessageBlock(entry.Sender, entry.Text, entry.Time));
     PostChatToWindow(window, block);
     AppendCustomerRecord(block);
   }
@@ -399,7 +425,11 @@ void TMainFrm::OnEnterpriseOffLineMsg(TObject*, const uint8_t* Frame, int32_t He
       CurrentOffline.Time = r.Time;
       CurrentOffline.Kind = 1;
       CurrentOffline.Second = 0;
-      OfflineMsgQueue->Add();
+      if (!OfflineMsgQueue->Add()) {
+        std::vector<TOfflineRecord> record{
+            {{CurrentOffline.Sender, CurrentOffline.Text, CurrentOffline.Time}, CurrentOffline.Second, 1, false}};
+        KeepUnqueued({}, record, true);
+      }
     } catch (const std::exception& e) {
       WriteErrorLog(What(e) + "OnEnterpriseOffLineMsg");
     }
@@ -434,7 +464,10 @@ void TMainFrm::OnEnterpriseOffLineMsg(TObject*, const uint8_t* Frame, int32_t He
       CurrentMsg.Number = sender;
       CurrentMsg.Kind = 1;
       CurrentMsg.Flag = 1;  // stands for this sender's queued offline messages
-      Users().AddReceiveMsg();
+      if (!Users().AddReceiveMsg()) {
+        KeepUnqueued({CurrentEntry()}, OfflineMsgQueue->Items, false);
+        continue;
+      }
       StartBlinking();
     } catch (const std::exception& e) {
       WriteErrorLog(What(e) + "不存在打开的窗体" + sender + "添加到消息队列,消息内容:" + FirstText(records, sender));
@@ -456,8 +489,12 @@ void TMainFrm::OnCustomerOffLineMsg(TObject*, const uint8_t* Frame, int32_t Held
       // The offline-message window shows the plain text; a live entry needs a block of its
       // own, since it goes to a chat window.
       CurrentMsg.Text =
-          w.Flag != 0 ? sys::Trim(m.Text) : BuildBlock(CustomerBlock(CurrentMsg.Sender, sys::Trim(m.Text), m.Time));
-      Users().AddReceiveMsg();
+          w.Flag != 0 ? sys::Trim(m.Text) : BuildBlock(CustomerMessageBlock(CurrentMsg.Sender, sys::Trim(m.Text), m.Time));
+      if (!Users().AddReceiveMsg()) {
+        std::vector<TOfflineRecord> none;
+        KeepUnqueued({CurrentEntry()}, none, false);
+        continue;
+      }
       live = live || w.Flag == 0;
     } catch (const std::exception& e) {
       WriteErrorLog(What(e) + "OnCustomerOffLineMsg");
@@ -465,6 +502,49 @@ void TMainFrm::OnCustomerOffLineMsg(TObject*, const uint8_t* Frame, int32_t Held
   }
   if (live) StartBlinking();
   if (w.Flag == 1) CreateForm<TMsgHistoryFrm>(Application)->Show();
+}
+
+// ---------------------------------------------------------------- what waits, kept
+
+void TMainFrm::StoreWaitingMessages() {
+  if (!ServiceClient) return;
+  std::vector<TReceivedMsg>& waiting = Users().ReceiveMsgList;
+  std::vector<TOfflineRecord> none;
+  std::vector<TOfflineRecord>& records = OfflineMsgQueue ? OfflineMsgQueue->Items : none;
+  const TWaitingLayout layout = LayOutWaiting(waiting, records, true, dt::Now());
+  for (const std::string& u : layout.Unreadable) WriteErrorLog("TMainFrm.StoreWaitingMessages: 读不出的等待消息 " + u);
+  std::string why;
+  const size_t kept = StoreLayout(layout, why);
+  if (kept == layout.Lines) {
+    // Stored: an opening that would still run finds nothing, so nothing is stored twice.
+    waiting.clear();
+    for (size_t i : layout.Records) records[i].Shown = true;
+    return;
+  }
+  NoticeNotKept("未打开的" + std::to_string(layout.Messages) + "条消息（来自" + Partners(layout) + "）未能存入聊天记录（" +
+                LineCount(layout.Lines - kept, layout.Lines) + "）：" + why);
+}
+
+void TMainFrm::KeepUnqueued(const std::vector<TReceivedMsg>& entries, std::vector<TOfflineRecord>& records,
+                            bool unnamed) {
+  const TWaitingLayout layout = LayOutWaiting(entries, records, unnamed, dt::Now());
+  for (const std::string& u : layout.Unreadable) WriteErrorLog("TMainFrm.KeepUnqueued: 读不出的消息 " + u);
+  if (layout.Lines == 0) return;
+  const std::string what =
+      "来自" + Partners(layout) + "的" + std::to_string(layout.Messages) + "条消息未能排入等待队列（内存不足）";
+  std::string why;
+  const size_t kept = StoreLayout(layout, why);
+  if (kept == layout.Lines) {
+    for (size_t i : layout.Records) records[i].Shown = true;
+    WriteErrorLog(what + "，已直接存入聊天记录");
+    Balloon("来自" + Partners(layout) + "的消息已直接存入聊天记录，可在聊天窗口的“历史记录”中查看");
+    return;
+  }
+  std::string text;
+  for (const TChatLines& c : layout.Conversations)
+    for (const std::string& line : c.Lines) text += (text.empty() ? "" : " / ") + sys::Trim(line);
+  WriteErrorLog(what + "，也未能存入聊天记录（" + LineCount(layout.Lines - kept, layout.Lines) + "）：" + why +
+                "。消息内容:" + LogExcerpt(text));
 }
 
 // ---------------------------------------------------------------- friends

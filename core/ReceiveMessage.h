@@ -25,6 +25,8 @@ class TReceiveBuffer : public TObject {
   uint8_t Flag = 0;
 
   int32_t Count() const { return int32_t(Items.size()); }
-  // Appends a copy of CurrentOffline.
-  bool Add();
+  // Appends a copy of CurrentOffline; false, with the queue as it was, when there is no
+  // memory for it. The caller must then keep the message some other way. (Virtual: a test's
+  // queue stands for one that has run out of memory.)
+  virtual bool Add();
 };

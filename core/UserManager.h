@@ -79,8 +79,10 @@ class TUserManager : public TObject {
   void GetUserName(const std::string& number, std::string& name) const;
   void GetUserFlags(const std::string& number, std::string& flags) const;
 
-  // Appends a copy of CurrentMsg to ReceiveMsgList.
-  bool AddReceiveMsg();
+  // Appends a copy of CurrentMsg to ReceiveMsgList; false, with the list as it was, when
+  // there is no memory for it. The caller must then keep the message some other way.
+  // (Virtual: a test's manager stands for one that has run out of memory.)
+  virtual bool AddReceiveMsg();
 
   // A new login starts with empty customer, friend and request lists; messages not yet
   // opened stay.

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 
 #include "core/DataNotice.h"
 #include "core/uHelpers.h"
@@ -197,6 +198,53 @@ bool TData::SaveChatMsg(const TChatRecord& record, std::string* why) {
         Set(q, "FriendNumber", record.FriendNumber);
       },
       why);
+}
+
+size_t TData::SaveChatLines(const std::vector<TChatLines>& conversations, TDateTime date, std::string& why) {
+  if (!PersonalDb.Opened) {
+    why = "个人信息数据库不能使用";
+    return 0;
+  }
+  size_t stored = 0;
+  std::unique_ptr<TDbBatch> batch;
+  bool began = false, committing = false;
+  // What was written is kept once it is committed. A failed write may have rolled the whole
+  // transaction back already, and a failed commit rolls it back; without a transaction each
+  // row was its own.
+  auto settle = [&]() -> size_t {
+    if (committing) return 0;
+    size_t kept = !began || batch->Holds() ? stored : 0;
+    try {
+      if (batch) batch->Commit();
+    } catch (const std::exception& e) {
+      if (why.empty()) why = StoreFailureReason(e);
+      kept = 0;
+    }
+    return kept;
+  };
+  try {
+    AdoConnSecond->Open();
+    batch = std::make_unique<TDbBatch>(*AdoConnSecond);
+    began = batch->Began();
+    TChatRecord r;
+    r.ChatDate = date;
+    for (const TChatLines& c : conversations) {
+      r.FriendNumber = c.FriendNumber;
+      for (const std::string& line : c.Lines) {
+        r.ChatMsg = line;
+        // What fails once (a full disk, a folder that cannot be written) fails for every line.
+        if (!SaveChatMsg(r, &why)) return settle();
+        ++stored;
+      }
+    }
+    committing = true;
+    batch->Commit();
+    return stored;
+  } catch (const std::exception& e) {
+    WriteErrorLog(std::string(e.what()) + "TData.SaveChatLines出错");
+    why = StoreFailureReason(e);
+    return settle();
+  }
 }
 
 void TData::ReadLoginNames(std::string& names) {

@@ -30,6 +30,13 @@ struct TChatRecord {
   std::string FriendNumber;
 };
 
+// A conversation's lines as its chat window shows them, each to be one row of ChatMsg under
+// the partner's number.
+struct TChatLines {
+  std::string FriendNumber;
+  std::vector<std::string> Lines;
+};
+
 struct TSelfInfo {
   std::string Reserved1;
   std::string Reserved2;
@@ -88,6 +95,13 @@ class TData : public TDataModule {
   // ChatDate is stored as the date text "yyyy-mm-dd". Whether the row was stored; a failure
   // is logged and its cause, in the user's words, goes to `why`.
   bool SaveChatMsg(const TChatRecord& record, std::string* why = nullptr);
+  // Stores every line of the conversations as a row (SaveChatMsg), dated `date`, in one
+  // transaction: a line a transaction of its own costs a journal and a flush, and thousands
+  // of them outlast the few seconds a session's end leaves. Returns how many rows are kept,
+  // counted from the first: all, or when the file refuses them (a full disk, a read-only
+  // file, no personal database) those committed before, and the cause in the user's words
+  // goes to `why`. Raises nothing.
+  size_t SaveChatLines(const std::vector<TChatLines>& conversations, TDateTime date, std::string& why);
   void ReadLoginNames(std::string& names);
   void EditUserInfo(TSelfInfo& info, bool load);
   // Mode 0 add, 1 change, 2 delete of CurrentNetBackUrl; UrlType 0 back-end, 1 common,

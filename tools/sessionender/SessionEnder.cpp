@@ -6,7 +6,8 @@
 //
 // end: WM_ENDSESSION(TRUE), then TerminateProcess; stay: WM_ENDSESSION(TRUE) and the process
 // is left to end by itself; cancel: WM_ENDSESSION(FALSE), as when another program refused.
-// Prints one line per window "<handle> <class> query <answer>" and "told <n>" at the end;
+// Prints one line per window "<handle> <class> query <answer>", "told <n>" and "ended in <ms>
+// ms" (how long the windows took to answer WM_ENDSESSION, all together) at the end;
 // exit code 0 when it ran through, 1 when a window did not answer in time, 2 on bad
 // arguments, 3 when the process could not be ended.
 #include <windows.h>
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
     if (!SendMessageTimeoutA(h, WM_QUERYENDSESSION, 0, reason, SMTO_NORMAL, kAnswerMs, &answer) && IsWindow(h)) code = 1;
     printf("%p %s query %lu\n", (void*)h, cls, (unsigned long)answer);
   }
+  const DWORD told = GetTickCount();
   for (HWND h : s.windows) {
     DWORD_PTR answer = 0;
     if (!SendMessageTimeoutA(h, WM_ENDSESSION, cancel ? FALSE : TRUE, reason, SMTO_NORMAL, kAnswerMs, &answer) &&
@@ -59,6 +61,7 @@ int main(int argc, char** argv) {
       code = 1;
   }
   printf("told %u\n", (unsigned)s.windows.size());
+  printf("ended in %lu ms\n", (unsigned long)(GetTickCount() - told));
   if (kill) {
     HANDLE p = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
     if (!p || !TerminateProcess(p, 0xE5) || WaitForSingleObject(p, 10000) != WAIT_OBJECT_0) code = 3;
