@@ -317,17 +317,22 @@ TEST_F(ChatFrmTest, ClosingStoresEveryLineAndTheHistoryPaneShowsThem) {
 }
 
 // Mend: a conversation that could not be stored (a full disk, a folder that cannot be
-// written) was lost with a line in the log only. The user is told at once which one and why,
-// also when another thread or program closed the window: the conversation is stored when the
-// window frees itself, after that sender has its answer. (At the session's end no box waits:
-// the session-end tests show it.)
-TEST_F(ChatFrmTest, MendAConversationThatCannotBeStoredIsNamedAtOnceWithItsCause) {
+// written) was thrown away with its window, with a line in the log only. Closed by the user,
+// the window now says which conversation and why, and stays open with its lines (the user
+// may free space and close again, or copy the text), unless the user gives them up; also
+// when another thread or program sent the close, which no box may hold up: the window then
+// closes again from its own queue. Stored at the next close, each line once.
+TEST_F(ChatFrmTest, MendAConversationThatCannotBeStoredKeepsItsWindowAndItsLines) {
   for (bool sentFromElsewhere : {false, true}) {
     SCOPED_TRACE(sentFromElsewhere ? "closed by a message another thread sent" : "closed here");
+    const std::string partner = sentFromElsewhere ? "10004" : "10002";
+    const std::string told = "与“演示二号”(" + partner + ")的这次聊天记录未能保存（全部2行）：磁盘空间已满";
     dialogs_.calls.clear();
-    TChatFrm* f = Open();
+    TChatFrm* f = Open(partner);
+    HWND h = f->Handle();
     TMessageBlock m{"演示二号", 1, 1, dt::Now(), BuildFormattedText(10, "宋体", 0, "第二条")};
-    SendMessageBlock(f->Handle(), BuildMessageBlock(m));
+    SendMessageBlock(h, BuildMessageBlock(m));
+    const std::string conversation = f->yReceiveContent->Text();
     ASSERT_EQ(f->yReceiveContent->Lines().Count(), 2);
     const int forms = Screen().FormCount();
     {
@@ -336,7 +341,6 @@ TEST_F(ChatFrmTest, MendAConversationThatCannotBeStoredIsNamedAtOnceWithItsCause
       Data->AdoConnSecond->Close();
       Data->AdoConnSecond->Open();
       if (sentFromElsewhere) {
-        HWND h = f->Handle();
         std::atomic<bool> done{false};
         std::thread closer([&] {
           SendMessageA(h, WM_CLOSE, 0, 0);
@@ -344,19 +348,81 @@ TEST_F(ChatFrmTest, MendAConversationThatCannotBeStoredIsNamedAtOnceWithItsCause
         });
         PumpUntil([&] { return done.load(); });
         closer.join();
+        // The close comes again from the window's queue, where the user is asked.
+        ASSERT_TRUE(PumpUntil([&] { return !dialogs_.calls.empty(); }));
       } else {
         f->Close();
       }
-      ASSERT_TRUE(PumpUntil([&] { return Screen().FormCount() == forms - 1; }));
+      PumpFor(100);
+      ASSERT_EQ(dialogs_.calls.size(), 1u) << Boxes();
+      EXPECT_EQ(dialogs_.calls[0].text.rfind(told + "\r\n", 0), 0u) << dialogs_.calls[0].text;
+      EXPECT_NE(dialogs_.calls[0].text.find("窗口保持打开"), std::string::npos);
+      EXPECT_EQ(dialogs_.calls[0].flags & (MB_YESNO | MB_DEFBUTTON2), unsigned(MB_YESNO | MB_DEFBUTTON2));
+      // Answered as the box's default: the window stays, with its lines and in view.
+      EXPECT_EQ(Screen().FormCount(), forms);
+      ASSERT_EQ(chat_windows::Find(partner, true), f);
+      EXPECT_TRUE(IsWindowVisible(h));
+      EXPECT_EQ(f->yReceiveContent->Text(), conversation);
+      std::vector<TChatRecord> stored;
+      Data->ReadChatMsg(partner, stored);
+      EXPECT_TRUE(stored.empty());
+      EXPECT_NE(sys::ReadFileBytes(dir_.File("Client.log")).find("【" + told + "】"), std::string::npos);
     }
-    std::string told = "与“演示二号”(10002)的这次聊天记录未能保存（全部2行）：磁盘空间已满";
-    EXPECT_EQ(Boxes(), told + "|");
-    std::string log = sys::ReadFileBytes(dir_.File("Client.log"));
-    EXPECT_NE(log.find("【" + told + "】"), std::string::npos);
+    // Space again: the next close stores the conversation, once, and the window goes.
+    Data->AdoConnSecond->Close();
+    Data->AdoConnSecond->Open();
+    Close(f);
+    EXPECT_EQ(Screen().FormCount(), forms - 1);
+    EXPECT_EQ(dialogs_.calls.size(), 1u) << Boxes();
     std::vector<TChatRecord> stored;
-    Data->ReadChatMsg("10002", stored);
-    EXPECT_TRUE(stored.empty());
+    Data->ReadChatMsg(partner, stored);
+    ASSERT_EQ(stored.size(), 2u) << "once";
+    EXPECT_EQ(stored.back().ChatMsg, "    第二条");
   }
+}
+
+// The user may give the conversation up: the window closes, nothing is stored, nothing is
+// asked again as it is freed, and the log says so.
+TEST_F(ChatFrmTest, MendAConversationThatCannotBeStoredMayBeGivenUp) {
+  TChatFrm* f = Open("10003");
+  TMessageBlock m{"演示三号", 1, 1, dt::Now(), BuildFormattedText(10, "宋体", 0, "放弃的话")};
+  SendMessageBlock(f->Handle(), BuildMessageBlock(m));
+  const int forms = Screen().FormCount();
+  {
+    datatest::FullDisk disk(0);
+    Data->AdoConnSecond->Close();
+    Data->AdoConnSecond->Open();
+    dialogs_.answers = {IDYES};
+    f->Close();
+    ASSERT_TRUE(PumpUntil([&] { return Screen().FormCount() == forms - 1; }));
+  }
+  Data->AdoConnSecond->Close();
+  Data->AdoConnSecond->Open();
+  EXPECT_EQ(dialogs_.calls.size(), 1u) << Boxes();
+  std::vector<TChatRecord> stored;
+  Data->ReadChatMsg("10003", stored);
+  EXPECT_TRUE(stored.empty());
+  EXPECT_NE(sys::ReadFileBytes(dir_.File("Client.log")).find("用户选择关闭窗口，放弃这些聊天记录"), std::string::npos);
+}
+
+// Freed without a close (the program's end), the window stores what it holds then; what a
+// close could not store is named to the user at that point.
+TEST_F(ChatFrmTest, AConversationThatCannotBeStoredWhenTheWindowIsFreedIsNamed) {
+  TChatFrm* f = Open("10002");
+  TMessageBlock m{"演示二号", 1, 1, dt::Now(), BuildFormattedText(10, "宋体", 0, "第二条")};
+  SendMessageBlock(f->Handle(), BuildMessageBlock(m));
+  {
+    datatest::FullDisk disk(0);
+    Data->AdoConnSecond->Close();
+    Data->AdoConnSecond->Open();
+    TComponent::Free(f);
+  }
+  Data->AdoConnSecond->Close();
+  Data->AdoConnSecond->Open();
+  EXPECT_EQ(Boxes(), "与“演示二号”(10002)的这次聊天记录未能保存（全部2行）：磁盘空间已满|");
+  std::vector<TChatRecord> stored;
+  Data->ReadChatMsg("10002", stored);
+  EXPECT_TRUE(stored.empty());
 }
 
 TEST_F(ChatFrmTest, CtrlEnterSendsAndPlainEnterDoesNot) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -100,13 +101,13 @@ struct Program {
 };
 
 // The next message box's text (its picture goes to the screenshots as `shot`); it is
-// answered with OK.
-std::string NextBox(const Process& p, const std::string& shot) {
+// answered with `answer`.
+std::string NextBox(const Process& p, const std::string& shot, int answer = IDOK) {
   std::string text;
   HWND box = WaitForMessageBox(p.Id(), text);
   if (!box) return "";
   SaveWindowShot(box, Screenshots() + shot);
-  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  PostMessageA(box, WM_COMMAND, answer, 0);
   WaitFor([&] { return !IsWindow(box); });
   return text;
 }
@@ -146,6 +147,16 @@ void PadIni(const std::string& path) {
 }
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// What a chat window's conversation (its first rich edit) shows.
+std::string Conversation(HWND chat) {
+  HWND edit = FindChild(chat, [](HWND h) { return sys::SameText(ClassOf(h).substr(0, 8), "RichEdit"); });
+  if (!edit) return "";
+  std::string t(1 << 16, '\0');
+  DWORD_PTR got = 0;
+  SendMessageTimeoutA(edit, WM_GETTEXT, t.size(), (LPARAM)t.data(), SMTO_NORMAL, 5000, &got);
+  return t.substr(0, std::min<size_t>(got, t.size()));
+}
 
 }  // namespace
 
@@ -193,8 +204,49 @@ TEST(DamagedDisk, AFullDiskAtTheCloseWithAChatOpenNamesTheConversation) {
   EXPECT_TRUE(Stored(app.File("DataConfig\\LocalConfig.mdb"), "555").empty());
 }
 
+// Mend: a conversation the user closes on a full disk was thrown away with its window (the
+// six lines of a chat on a full 12 MB file system were gone once "关闭" was pressed). The
+// window now says why and stays open with its lines; once there is space again, the next
+// close stores them, once.
+TEST(DamagedDisk, AConversationClosedOnAFullDiskKeepsItsWindowAndItsLines) {
+  Program app(Place("KARV_SMALL_DISK") + "\\kept", "127.0.0.84");
+  Process p(app.File("Client.exe"));
+  ASSERT_TRUE(Program::LogIn(p, false));
+  HWND main = Program::MainWindow(p);
+  ASSERT_NE(main, nullptr);
+  HWND chat = app.ChatWithCustomer(p, main);
+  ASSERT_NE(chat, nullptr);
+  app.server.CustomerMessage(10001, 555, "第二句话");
+  app.server.CustomerMessage(10001, 555, "第三句话");
+  ASSERT_TRUE(WaitFor([&] { return Has(Conversation(chat), "第三句话"); })) << Conversation(chat);
+  const std::string shown = Conversation(chat);
+  {
+    Filler filler(Place("KARV_SMALL_DISK") + "\\filler");
+    ASSERT_TRUE(filler.Full());
+    PostClick(FindChildByText(chat, "Button", "关闭"));
+    // Answered as the box's default, "否": the window stays.
+    std::string told = NextBox(p, "full-disk-chat-kept.png", IDNO);
+    EXPECT_TRUE(Has(told, "与555的这次聊天记录未能保存（全部6行）：磁盘空间已满")) << told;
+    EXPECT_TRUE(Has(told, "窗口保持打开")) << told;
+    testing_support::PumpFor(300);
+    ASSERT_TRUE(IsWindow(chat) && IsWindowVisible(chat)) << "the window went with its lines";
+    EXPECT_EQ(Conversation(chat), shown);
+    EXPECT_TRUE(Stored(app.File("DataConfig\\LocalConfig.mdb"), "555").empty());
+  }
+  // Space again: "关闭" stores the six lines and the window goes, without a word.
+  PostClick(FindChildByText(chat, "Button", "关闭"));
+  EXPECT_TRUE(WaitFor([&] { return !IsWindow(chat); }));
+  std::vector<std::string> rows = Stored(app.File("DataConfig\\LocalConfig.mdb"), "555");
+  ASSERT_EQ(rows.size(), 6u);
+  EXPECT_EQ(rows[1], "    您好");
+  EXPECT_EQ(rows[5], "    第三句话");
+  EXPECT_TRUE(Quit(p, main).empty());
+  EXPECT_EQ(Stored(app.File("DataConfig\\LocalConfig.mdb"), "555").size(), 6u);
+}
+
 // A read-only program folder: the login's settings, the conversation and the chat's font
-// cannot be kept; each is named with the cause, and no file changes.
+// cannot be kept; each is named with the cause, and no file changes. The user gives the
+// conversation up, so the window closes.
 TEST(DamagedDisk, AReadOnlyProgramFolderChangesNoFileAndSaysWhatWasNotKept) {
   Program app(Place("KARV_WRITABLE_FOLDER") + "\\app", "127.0.0.83");
   std::string ro = Place("KARV_READONLY_VIEW") + "\\app";
@@ -209,7 +261,7 @@ TEST(DamagedDisk, AReadOnlyProgramFolderChangesNoFileAndSaysWhatWasNotKept) {
   HWND chat = app.ChatWithCustomer(p, main);
   ASSERT_NE(chat, nullptr);
   PostMessageA(chat, WM_CLOSE, 0, 0);
-  std::string conversation = NextBox(p, "read-only-chat.png"), font = NextBox(p, "read-only-font.png");
+  std::string conversation = NextBox(p, "read-only-chat.png", IDYES), font = NextBox(p, "read-only-font.png");
   EXPECT_TRUE(Has(conversation, "555") && Has(conversation, "的这次聊天记录未能保存（全部") &&
               Has(conversation, "）：文件或文件夹只读，无法写入"))
       << conversation;

@@ -7,6 +7,8 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -827,17 +829,31 @@ static std::unique_ptr<Side> OpenManyWaiting(World& w, const std::string& words,
 }
 
 // The session ends while a long list of waiting messages is being opened: the program ends as
-// the session's end ends it, and what the chat window showed by then is stored.
-TEST(MainEvents, TheSessionsEndMidOpeningStoresWhatWasShown) {
+// the session's end ends it; what the chat window showed by then is stored by it, and what
+// still waited is stored by the main window's end: every message once.
+TEST(MainEvents, TheSessionsEndMidOpeningStoresEveryMessageOnce) {
   World w("127.0.0.73");
-  auto a = OpenManyWaiting(w, "等着的话", 2000);
+  const int n = 2000;
+  auto a = OpenManyWaiting(w, "等着的话", n);
   ASSERT_NE(a, nullptr);
   ASSERT_NE(a->ChatWindow("与企业好友10002交流中"), nullptr);
   std::string report = RunTool("SessionEnder.exe", std::to_string(a->Pid()) + " end", 120000);
   EXPECT_EQ(report.rfind("exit 0\n", 0), 0u) << report;
   ASSERT_TRUE(a->process->Ended(20000));
   EXPECT_EQ(a->process->ExitCode(), 0xE5u) << "ended by the session's end, not by itself or a fault";
-  EXPECT_EQ(StoredLinesWith(*a, "等着的话 #1#"), 1);
+  std::vector<std::string> rows = StoredHistory(a->app, "10002");
+  std::vector<int> times(n + 1, 0);
+  for (const std::string& row : rows) {
+    size_t at = row.find("等着的话 #");
+    if (at != std::string::npos) {
+      int i = std::atoi(row.c_str() + at + std::string("等着的话 #").size());
+      if (i >= 1 && i <= n) ++times[i];
+    }
+  }
+  int wrong = 0;
+  for (int i = 1; i <= n; ++i) wrong += times[i] != 1;
+  EXPECT_EQ(wrong, 0) << "messages not stored exactly once; #1: " << times[1] << ", #" << n << ": " << times[n];
+  EXPECT_EQ(rows.size(), size_t(2 * n));
 }
 
 // A friend's thousand messages, all shown, and then the session ends: the whole conversation
@@ -855,4 +871,120 @@ TEST(MainEvents, MendALongConversationIsStoredWhollyWithinTheSessionsEnd) {
   ASSERT_TRUE(a->process->Ended(20000));
   EXPECT_EQ(StoredLinesWith(*a, "攒下的话 #"), 1000);
   EXPECT_EQ(StoredLinesWith(*a, "攒下的话 #1000#"), 1);
+}
+
+namespace {
+
+// What LeaveWaiting leaves behind the tray icon of account 10001, none of it opened: friend
+// 10002's `n` live messages "<words> #i#", consulting customer 555's live message
+// "<words> 客户", and friend 10003's two offline messages "<words> 留言一" and "... 留言二".
+constexpr TDateTime kLeftAt = 46024.5;  // 2026-01-02 12:00
+std::string WaitingFrames(const std::string& words, int n) {
+  std::string frames;
+  for (int i = 1; i <= n; ++i)
+    frames += stub::Frame(proto::ChatMsg,
+                          stub::ChatBody(0, 1, BuildFormattedText(10, "宋体", 0, words + " #" + std::to_string(i) + "#"),
+                                         "10002", dt::Now()));
+  frames += stub::Frame(proto::ChatMsg,
+                        stub::ChatBody(0, 0, BuildCustomerFormattedText(10, "宋体", "0", words + " 客户"), "555", dt::Now()));
+  frames += stub::Frame(proto::EnterpriseOffLineMsg,
+                        stub::OfflineMessagesBody({{10003, kLeftAt, words + " 留言一", 0, "宋体", 10, 0},
+                                                   {10003, kLeftAt + 0.01, words + " 留言二", 0, "宋体", 10, 0}}));
+  return frames;
+}
+
+// Sends those frames to a logged-in side and waits until Client has taken them all (a friend
+// coming online after them shows it). False when it did not.
+bool LeaveWaiting(World& w, Side& a, const std::string& words, int n, uint32_t marker) {
+  const size_t friends = a.Friends().size();
+  std::string frames = WaitingFrames(words, n);
+  frames += stub::Frame(proto::FriendOnline, stub::FriendRecordBody(stub::SampleFriend(marker, "c", "m", 1)));
+  return w.server.SendToAccount(10001, frames) && WaitFor([&] { return a.Friends().size() > friends; }, 60000);
+}
+
+// Each message LeaveWaiting left is in ChatMsg once, under its partner, in the form a chat
+// window's conversation stores: a heading row, then the text's row indented by four blanks.
+void ExpectWaitingStoredOnce(const Side& a, const std::string& words, int n) {
+  std::vector<std::string> rows = StoredHistory(a.app, "10002");
+  ASSERT_EQ(rows.size(), size_t(2 * n)) << "friend 10002's messages";
+  int wrong = 0;
+  for (int i = 1; i <= n; ++i)
+    if (rows[2 * i - 1] != "    " + words + " #" + std::to_string(i) + "#" || Has(rows[2 * i - 2], words)) ++wrong;
+  EXPECT_EQ(wrong, 0) << rows[0] << "|" << rows[1];
+  rows = StoredHistory(a.app, "555");
+  ASSERT_EQ(rows.size(), 2u) << Join(rows, "|");
+  EXPECT_EQ(rows[0].rfind("咨询客户555  ", 0), 0u) << rows[0];
+  EXPECT_EQ(rows[1], "    " + words + " 客户");
+  rows = StoredHistory(a.app, "10003");
+  ASSERT_EQ(rows.size(), 4u) << Join(rows, "|");
+  EXPECT_EQ(rows[0], dt::DateTimeToStr(kLeftAt) + "(离线留言)");
+  EXPECT_EQ(rows[1], "    " + words + " 留言一");
+  EXPECT_EQ(rows[2], dt::DateTimeToStr(kLeftAt + 0.01) + "(离线留言)");
+  EXPECT_EQ(rows[3], "    " + words + " 留言二");
+}
+
+// The milliseconds SessionEnder's report gives for the program's answer to WM_ENDSESSION.
+long EndSessionMs(const std::string& report) {
+  size_t at = report.find("ended in ");
+  return at == std::string::npos ? -1 : std::strtol(report.c_str() + at + 9, nullptr, 10);
+}
+
+}  // namespace
+
+// Mend: messages that waited behind the blinking tray icon, never opened, were lost when the
+// session ended: the server does not send them again. They are stored as conversations when
+// the main window ends, within the few seconds the system leaves, each once.
+TEST(MainEvents, MendMessagesWaitingBehindTheTrayAreStoredOnceWhenTheSessionEnds) {
+  World w("127.0.0.75");
+  auto a = w.NewSide();
+  ASSERT_NE(a->LogIn("10001"), nullptr);
+  ASSERT_TRUE(WaitFor([&] { return w.server.IsOnline(10001); }));
+  const int n = 1000;
+  ASSERT_TRUE(LeaveWaiting(w, *a, "没看的话", n, 30001));
+  std::string report = RunTool("SessionEnder.exe", std::to_string(a->Pid()) + " end", 120000);
+  EXPECT_EQ(report.rfind("exit 0\n", 0), 0u) << "every window answered in time\n" << report;
+  ASSERT_TRUE(a->process->Ended(20000));
+  EXPECT_EQ(a->process->ExitCode(), 0xE5u) << "ended by the session's end";
+  const long ms = EndSessionMs(report);
+  std::printf("[ figure ] the session's end with %d + 3 waiting messages answered in %ld ms\n", n, ms);
+  EXPECT_GE(ms, 0) << report;
+  EXPECT_LT(ms, 5000) << report;
+  ExpectWaitingStoredOnce(*a, "没看的话", n);
+}
+
+// Mend: the same at a normal exit ("退出"); and what the user opened after all is stored by
+// its chat window only, not a second time.
+TEST(MainEvents, MendMessagesWaitingBehindTheTrayAreStoredOnceAtANormalExit) {
+  World w("127.0.0.76");
+  auto a = w.NewSide();
+  ASSERT_NE(a->LogIn("10001"), nullptr);
+  ASSERT_TRUE(WaitFor([&] { return w.server.IsOnline(10001); }));
+  // Opened and closed: stored by the chat window.
+  std::string opened;
+  for (int i = 1; i <= 3; ++i)
+    opened += stub::Frame(proto::ChatMsg, stub::ChatBody(0, 1, BuildFormattedText(10, "宋体", 0, "看过的话 #" + std::to_string(i) + "#"),
+                                                         "10002", dt::Now()));
+  ASSERT_TRUE(w.server.SendToAccount(10001, opened));
+  testing_support::PumpFor(500);
+  a->HotKey();
+  HWND chat = a->ChatWindow("与企业好友10002交流中");
+  ASSERT_NE(chat, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return Has(Side::Conversation(chat), "看过的话 #3#"); }));
+  PostClick(FindChildByText(chat, "Button", "关闭"));
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(chat); }));
+  // Then more, left waiting, and the program ends.
+  const int n = 20;
+  ASSERT_TRUE(LeaveWaiting(w, *a, "没看的话", n, 30001));
+  a->Quit();
+  std::vector<std::string> rows = StoredHistory(a->app, "10002");
+  ASSERT_EQ(rows.size(), size_t(6 + 2 * n)) << Join(rows, "|");
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(rows[2 * i - 1], "    看过的话 #" + std::to_string(i) + "#");
+  rows.erase(rows.begin(), rows.begin() + 6);
+  // What was left waiting, each once, after what was opened.
+  int wrong = 0;
+  for (int i = 1; i <= n; ++i)
+    if (rows[2 * i - 1] != "    没看的话 #" + std::to_string(i) + "#") ++wrong;
+  EXPECT_EQ(wrong, 0) << Join(rows, "|");
+  EXPECT_EQ(StoredHistory(a->app, "555").size(), 2u);
+  EXPECT_EQ(StoredHistory(a->app, "10003").size(), 4u);
 }

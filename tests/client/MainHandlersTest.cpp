@@ -22,8 +22,10 @@
 #include "core/LogManager.h"
 #include "core/MD5.h"
 #include "core/ReceiveMessage.h"
+#include "core/uDataOperate.h"
 #include "core/uSettings.h"
 #include "core/uSocketSvrClient.h"
+#include "platform/db/Connection.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
@@ -31,6 +33,7 @@
 #include "platform/web/WebBrowser.h"
 #include "tests/client/ChatWorld.h"
 #include "tests/client/EventFixtures.h"
+#include "tests/data/FullDisk.h"
 #include "tools/serviceserver/ServiceBodies.h"
 #include "tools/webstub/WebStub.h"
 #include "widgets/NotifyArea.h"
@@ -1015,4 +1018,119 @@ TEST_F(MainHandlersTest, AChatWindowClosedOrTheMainWindowEndingMidOpeningLosesNo
   auto* third = dynamic_cast<TChatFrm*>(chat_windows::All()[0]);
   ASSERT_NE(third, nullptr);
   EXPECT_NE(third->yReceiveContent->Text().find(Numbered("又等着的话", 1)), std::string::npos);
+}
+
+namespace {
+// The rows stored under `partner`.
+std::vector<std::string> StoredRows(const std::string& partner) {
+  std::vector<TChatRecord> rows;
+  Data->ReadChatMsg(partner, rows);
+  std::vector<std::string> out;
+  for (const TChatRecord& r : rows) out.push_back(r.ChatMsg);
+  return out;
+}
+std::string Joined(const std::vector<std::string>& rows) {
+  std::string out;
+  for (const std::string& r : rows) out += r + "|";
+  return out;
+}
+// The day's record file the window's end writes, for a fixed day that no other test uses.
+struct RecordDay {
+  testing_support::FixedClock clock;
+  seams::ScopedSeam<seams::IClock> use{&clock};
+  RecordDay() { clock.now = dt::Encode({2031, 4, 7, 9, 30, 0, 0}); }
+  ~RecordDay() { DeleteFileA((TLog::GetInstance().Path() + "2031-04-07.txt").c_str()); }
+};
+}  // namespace
+
+// Mend: what waited behind the tray icon, never opened, was lost when the program ended. The
+// window's end stores it as the chat windows would have: a friend's live messages, a
+// customer's, a friend's offline messages that no window took; what was opened (the record
+// already shown) is not stored again, and the waiting list is empty afterwards.
+TEST_F(MainHandlersTest, MendTheWindowsEndStoresWhatWaitsAsConversationsOnce) {
+  RecordDay day;
+  const TDateTime t = dt::Encode({2031, 4, 6, 20, 0, 0, 0});
+  Users().AddEnterpriseFriend(FriendOf(10002, 1));
+  HandFriendMessages("等着的话", 3);
+  Hand(proto::ChatMsg, stub::ChatBody(0, 0, BuildCustomerFormattedText(10, "宋体", "0", "客户的话"), "555", t));
+  Hand(proto::EnterpriseOffLineMsg, stub::OfflineMessagesBody({{10003, t, "留言一", 0, "宋体", 10, 0}}));
+  OfflineMsgQueue->Items.push_back(OfflineMsgQueue->Items[0]);
+  OfflineMsgQueue->Items.back().Shown = true;  // opened before: its window stored it
+  ASSERT_EQ(Users().ReceiveMsgList.size(), 5u);
+  frm_->FormDestroy(nullptr);
+  EXPECT_TRUE(Users().ReceiveMsgList.empty());
+  for (const TOfflineRecord& r : OfflineMsgQueue->Items) EXPECT_TRUE(r.Shown);
+  std::vector<std::string> rows = StoredRows("10002");
+  ASSERT_EQ(rows.size(), 6u) << Joined(rows);
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_EQ(rows[2 * i - 2], "友10002  2031-04-07 09:30:00") << i;
+    EXPECT_EQ(rows[2 * i - 1], "    " + Numbered("等着的话", i));
+  }
+  EXPECT_EQ(Joined(StoredRows("555")), "咨询客户555  2031-04-07 09:30:00|    客户的话|");
+  EXPECT_EQ(Joined(StoredRows("10003")), "2031-04-06 20:00:00(离线留言)|    留言一|");
+  EXPECT_EQ(Boxes(), "");
+  // Nothing is left to store a second time.
+  frm_->FormDestroy(nullptr);
+  EXPECT_EQ(StoredRows("10002").size(), 6u);
+  EXPECT_EQ(StoredRows("10003").size(), 2u);
+}
+
+// What waits and cannot be stored at the end is named with the cause: in a box at the
+// program's end, in the log alone at the session's end (the session-end tests show that).
+TEST_F(MainHandlersTest, WhatWaitsAndCannotBeStoredAtTheEndIsNamed) {
+  RecordDay day;
+  Users().AddEnterpriseFriend(FriendOf(10002, 1));
+  HandFriendMessages("等着的话", 2);
+  {
+    datatest::FullDisk disk(0);
+    // The disk counts the files of connections opened while it is full.
+    Data->AdoConnSecond->Close();
+    Data->AdoConnSecond->Open();
+    frm_->FormDestroy(nullptr);
+  }
+  Data->AdoConnSecond->Close();
+  Data->AdoConnSecond->Open();
+  const std::string told = "未打开的2条消息（来自10002）未能存入聊天记录（全部4行）：磁盘空间已满";
+  EXPECT_EQ(Boxes(), told + "|");
+  EXPECT_NE(Log().find("【" + told + "】"), std::string::npos) << Log();
+  EXPECT_TRUE(StoredRows("10002").empty());
+}
+
+// Mend: a message that could not be queued (no memory for it) was dropped without a word:
+// the Add routines' failure was swallowed and ignored. It is now stored at once, the tray
+// says so, and the log too.
+TEST_F(MainHandlersTest, MendAMessageThatCannotBeQueuedIsStoredAtOnceAndSaysSo) {
+  struct NoRoomUsers : TUserManager {
+    bool AddReceiveMsg() override { return false; }
+  };
+  struct NoRoomQueue : TReceiveBuffer {
+    bool Add() override { return false; }
+  };
+  const TDateTime t = dt::Encode({2031, 4, 6, 20, 0, 0, 0});
+  std::unique_ptr<TUserManager> users = std::move(ServiceClient->UserManager);
+  ServiceClient->UserManager = std::make_unique<NoRoomUsers>();
+  Users().AddEnterpriseFriend(FriendOf(10002, 1));
+  HandFriendMessages("没地方放的话", 1);
+  Hand(proto::ChatMsg, stub::ChatBody(0, 0, BuildCustomerFormattedText(10, "宋体", "0", "客户的话"), "555", t));
+  Hand(proto::CustomerOffLineMsg, stub::WaitingMessagesBody(0, {{"存下的话", "556", t}}));
+  // Queued, but its mark is not: the records go at once, and are shown.
+  Hand(proto::EnterpriseOffLineMsg, stub::OfflineMessagesBody({{10003, t, "留言一", 0, "宋体", 10, 0}}));
+  EXPECT_TRUE(OfflineMsgQueue->Items.at(0).Shown);
+  // Not even queued.
+  OfflineMsgQueue = std::make_unique<NoRoomQueue>();
+  Hand(proto::EnterpriseOffLineMsg, stub::OfflineMessagesBody({{10004, t, "留言二", 0, "宋体", 10, 0}}));
+  EXPECT_TRUE(Users().ReceiveMsgList.empty());
+  ServiceClient->UserManager = std::move(users);
+  EXPECT_FALSE(frm_->TrayNotifyIcon->CycleIcons());
+  EXPECT_EQ(StoredRows("10002").size(), 2u);
+  EXPECT_EQ(StoredRows("10002").back(), "    没地方放的话 #1#");
+  EXPECT_EQ(StoredRows("555").back(), "    客户的话");
+  EXPECT_EQ(StoredRows("556").back(), "    存下的话");
+  EXPECT_EQ(Joined(StoredRows("10003")), "2031-04-06 20:00:00(离线留言)|    留言一|");
+  EXPECT_EQ(Joined(StoredRows("10004")), "2031-04-06 20:00:00(离线留言)|    留言二|");
+  std::string log = Log();
+  for (const char* who : {"来自10002的1条", "来自555的1条", "来自556的1条", "来自10003的1条", "来自10004的1条"})
+    EXPECT_NE(log.find(std::string(who) + "消息未能排入等待队列（内存不足），已直接存入聊天记录"), std::string::npos)
+        << who << "\n" << log;
+  EXPECT_EQ(LastBalloon(), "系统提示|来自10004的消息已直接存入聊天记录，可在聊天窗口的“历史记录”中查看");
 }

@@ -1,13 +1,16 @@
 // The message block and the list of open chat windows, in-process: the builder stays inside
 // its buffer, the reader refuses every length that points past its bytes, and a chat window
-// is found only among the program's own windows.
+// is found only among the program's own windows. And what waits unopened, laid out as the
+// conversations a chat window would show.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include "client/ChatWindows.h"
 #include "client/MessageBlock.h"
+#include "client/WaitingMessages.h"
 #include "core/WireFormat.h"
 #include "platform/forms/Forms.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace {
@@ -178,4 +181,136 @@ TEST(MessageBlock, LogExcerptsAreShortAndReadable) {
   };
   for (const auto& c : cases) EXPECT_EQ(c.excerpt, c.expect) << c.what;
   EXPECT_EQ(FormattedLogExcerpt(BuildFormattedText(12, "宋体", 0, longText), false).size(), kLogExcerptBytes);
+}
+
+// ---------------------------------------------------------------- what waits, laid out
+
+namespace {
+
+TReceivedMsg Live(const std::string& sender, const TMessageBlock& b) {
+  TReceivedMsg e;
+  e.Sender = sender;
+  e.Text = BuildMessageBlock(b);
+  e.Kind = b.Friend;
+  e.Flag = 0;
+  return e;
+}
+TReceivedMsg Mark(const std::string& sender) {
+  TReceivedMsg e;
+  e.Sender = sender;
+  e.Kind = 1;
+  e.Flag = 1;
+  return e;
+}
+TReceivedMsg Stored(const std::string& sender, const std::string& text, TDateTime time) {
+  TReceivedMsg e;
+  e.Sender = sender;
+  e.Text = text;
+  e.Time = time;
+  e.Kind = 0;
+  e.Flag = 1;
+  return e;
+}
+TOfflineRecord Record(const std::string& sender, const std::string& text, TDateTime time, bool shown = false) {
+  TMessageBlock b{"友" + sender + " ", 1, 0, time, BuildFormattedText(10, "宋体", 0, text)};
+  TOfflineRecord r;
+  r.Sender = sender;
+  r.Text = BuildMessageBlock(b);
+  r.Time = time;
+  r.Kind = 1;
+  r.Shown = shown;
+  return r;
+}
+std::string Joined(const TWaitingLayout& l) {
+  std::string out;
+  for (const TChatLines& c : l.Conversations) {
+    out += "[" + c.FriendNumber + "]";
+    for (const std::string& line : c.Lines) out += line + "/";
+  }
+  return out;
+}
+
+}  // namespace
+
+// The entry a chat window shows for a block, as the table of Part 4.122 gives it.
+TEST(WaitingMessages, ChatEntryTextIsTheChatWindowsEntry) {
+  const TDateTime t = 46024.5;  // 2026-01-02 12:00
+  const std::string at = dt::DateTimeToStr(t), shown = "2026-01-03 08:00:00";
+  struct Case {
+    const char* what;
+    TMessageBlock block;
+    std::string entry;
+  } cases[] = {
+      {"a friend online", {"演示二号", 1, 1, t, BuildFormattedText(10, "宋体", 0, "你好")},
+       "演示二号  " + shown + "\r\n    你好"},
+      {"a friend's offline message: its own time", {"演示二号 ", 1, 0, t, BuildFormattedText(10, "宋体", 0, "留言")},
+       at + "(离线留言)\r\n    留言"},
+      {"a customer", {"555", 0, 1, t, BuildCustomerFormattedText(10, "宋体", "0", "问一下")},
+       "咨询客户555  " + shown + "\r\n    问一下"},
+      {"every line indented, a lone LF and CR too, zero bytes blank",
+       {"演示二号", 1, 1, t, BuildFormattedText(10, "宋体", 0, std::string("一\r二\n三\r\n四 前") + '\0' + "后")},
+       "演示二号  " + shown + "\r\n    一\r\n    二\r\n    三\r\n    四 前 后"},
+      {"an empty text", {"555", 0, 1, t, BuildCustomerFormattedText(10, "宋体", "0", "")}, "咨询客户555  " + shown + "\r\n    "},
+  };
+  for (const Case& c : cases) {
+    auto text = ReadBlockText(c.block);
+    ASSERT_TRUE(text) << c.what;
+    EXPECT_EQ(ChatEntryText(c.block, *text, shown), c.entry) << c.what;
+  }
+}
+
+// What waits, laid out as the conversations an opening would show: partners in the order
+// their first message waits, a friend's mark bringing in the records not yet shown, the
+// time each message arrived in its heading.
+TEST(WaitingMessages, WhatWaitsIsLaidOutAsTheConversationsAnOpeningWouldShow) {
+  const TDateTime t = 46024.5, now = 46030.25;
+  const std::string at = dt::DateTimeToStr(t), atNow = dt::DateTimeToStr(now);
+  const TMessageBlock friendLive{"演示二号", 1, 1, t, BuildFormattedText(10, "宋体", 0, "在线的话\r\n第二行")};
+  const TMessageBlock customerLive{"555", 0, 1, t, BuildCustomerFormattedText(10, "宋体", "0", "客户的话")};
+  const TMessageBlock noTime{"555", 0, 1, 0, BuildCustomerFormattedText(10, "宋体", "0", "没有时间")};
+  TReceivedMsg broken = Live("777", friendLive);
+  broken.Text.resize(broken.Text.size() - 3);
+  const std::vector<TOfflineRecord> records = {Record("10003", "留言一", t), Record("10004", "别人的", t),
+                                               Record("10003", "看过的", t, true), Record("10003", "留言二", t + 1)};
+  struct Case {
+    const char* what;
+    std::vector<TReceivedMsg> waiting;
+    std::vector<TOfflineRecord> records;
+    bool unnamed;
+    std::string laidOut;
+    std::vector<size_t> taken;
+    size_t messages, lines, unreadable;
+  } cases[] = {
+      {"nothing", {}, {}, true, "", {}, 0, 0, 0},
+      {"a friend's live message of two lines", {Live("10002", friendLive)}, {}, false,
+       "[10002]演示二号  " + at + "/    在线的话/    第二行/", {}, 1, 3, 0},
+      {"partners in the order their first message waits",
+       {Live("555", customerLive), Live("10002", friendLive), Live("555", customerLive)}, {}, false,
+       "[555]咨询客户555  " + at + "/    客户的话/咨询客户555  " + at + "/    客户的话/[10002]演示二号  " + at +
+           "/    在线的话/    第二行/",
+       {}, 3, 7, 0},
+      {"a block without a time is headed with now", {Live("555", noTime)}, {}, false,
+       "[555]咨询客户555  " + atNow + "/    没有时间/", {}, 1, 2, 0},
+      {"a customer's stored message carries its plain text", {Stored("888", "存下的\r两行", t)}, {}, false,
+       "[888]咨询客户888  " + at + "/    存下的/    两行/", {}, 1, 3, 0},
+      {"a friend's mark brings in that friend's records not yet shown, in queue order", {Mark("10003")}, records, false,
+       "[10003]" + at + "(离线留言)/    留言一/" + dt::DateTimeToStr(t + 1) + "(离线留言)/    留言二/", {0, 3}, 2, 4, 0},
+      {"records no mark names come last, when asked for", {Mark("10003")}, records, true,
+       "[10003]" + at + "(离线留言)/    留言一/" + dt::DateTimeToStr(t + 1) + "(离线留言)/    留言二/[10004]" + at +
+           "(离线留言)/    别人的/",
+       {0, 3, 1}, 3, 6, 0},
+      {"a mark twice takes its records once", {Mark("10003"), Mark("10003")}, records, false,
+       "[10003]" + at + "(离线留言)/    留言一/" + dt::DateTimeToStr(t + 1) + "(离线留言)/    留言二/", {0, 3}, 2, 4, 0},
+      {"a block the program did not build is named, not laid out", {broken, Live("10002", friendLive)}, {}, false,
+       "[10002]演示二号  " + at + "/    在线的话/    第二行/", {}, 1, 3, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TWaitingLayout l = LayOutWaiting(c.waiting, c.records, c.unnamed, now);
+    EXPECT_EQ(Joined(l), c.laidOut);
+    EXPECT_EQ(l.Records, c.taken);
+    EXPECT_EQ(l.Messages, c.messages);
+    EXPECT_EQ(l.Lines, c.lines);
+    EXPECT_EQ(l.Unreadable.size(), c.unreadable);
+  }
 }

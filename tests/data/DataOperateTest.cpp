@@ -2,6 +2,8 @@
 // quotes and Chinese text, posting failures, and two data modules used one after the other.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "core/uDataOperate.h"
 #include "platform/forms/Forms.h"
 #include "core/uDatabase.h"
@@ -195,6 +197,47 @@ TEST_F(DataModule, AChatRowThatCannotBeStoredSaysWhy) {
   EXPECT_EQ(why, "磁盘空间已满");
   EXPECT_TRUE(D().SaveChatMsg({clock_.now, "room again", "1001"}, &why));
   EXPECT_EQ(Personal("select ChatMsg from ChatMsg"), Rows{"room again"});
+}
+
+// The rows of several conversations go in one transaction: all of them are kept, or, when
+// the file refuses them, none, and the cause comes back in the user's words.
+TEST_F(DataModule, ChatLinesOfSeveralConversationsAreKeptTogetherOrSayWhyNot) {
+  const std::vector<TChatLines> two = {{"1001", {"甲  2026-12-10 15:30:00", "    一行", ""}}, {"1002", {"    二行"}}};
+  struct Case {
+    const char* what;
+    std::vector<TChatLines> conversations;
+    bool fullDisk, opened;
+    size_t kept;
+    const char* why;
+    Rows rows;
+  } cases[] = {
+      {"room", two, false, true, 4, "",
+       {"2026-12-10|1001|甲  2026-12-10 15:30:00", "2026-12-10|1001|    一行", "2026-12-10|1001|", "2026-12-10|1002|    二行"}},
+      {"nothing to store", {}, false, true, 0, "", {}},
+      {"a conversation without lines", {{"1001", {}}}, false, true, 0, "", {}},
+      {"a full disk", two, true, true, 0, "磁盘空间已满", {}},
+      {"no personal database", two, false, false, 0, "个人信息数据库不能使用", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RawExec(p_.Personal(), "delete from ChatMsg");
+    D().AdoConnSecond->Close();
+    std::string why;
+    size_t kept = 0;
+    PersonalDb.Opened = c.opened;
+    {
+      std::unique_ptr<datatest::FullDisk> disk;
+      if (c.fullDisk) disk = std::make_unique<datatest::FullDisk>(0);
+      // The disk counts the files of connections opened while it is full.
+      D().AdoConnSecond->Open();
+      kept = D().SaveChatLines(c.conversations, clock_.now, why);
+    }
+    PersonalDb.Opened = true;
+    D().AdoConnSecond->Close();
+    EXPECT_EQ(kept, c.kept);
+    EXPECT_EQ(why, c.why);
+    EXPECT_EQ(Personal("select ChatDate, FriendNumber, ChatMsg from ChatMsg order by Id"), c.rows);
+  }
 }
 
 TEST_F(DataModule, RememberedUsers) {
