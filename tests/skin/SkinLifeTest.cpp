@@ -483,3 +483,40 @@ TEST(SkinLife, Mend_AMainMenuTheFormGaveUpKeepsItsHandleWhenTheWindowGoes) {
   TComponent::Free(form);
   EXPECT_TRUE(IsMenu(handle)) << "destroyed once, by its own menu";
 }
+
+// A plain window: the menu the program sets shows in the skinned bar at once, and a window
+// that had none gets a bar.
+TEST(SkinLife, Mend_SetMenuOnAPlainSkinnedWindowShowsTheNewMenuInTheBar) {
+  Data();
+  auto make = [](const char* caption) {
+    HMENU bar = CreateMenu(), sub = CreatePopupMenu();
+    AppendMenuA(sub, MF_STRING, 101, "&Open");
+    AppendMenuA(bar, MF_POPUP, (UINT_PTR)sub, caption);
+    return bar;
+  };
+  HWND h = CreateWindowExA(0, "#32770", "No menu yet", WS_OVERLAPPEDWINDOW, 100, 100, 300, 200, nullptr, nullptr,
+                           nullptr, nullptr);
+  ASSERT_NE(h, nullptr);
+  ShowWindow(h, SW_SHOW);
+  SetForegroundWindow(h);
+  ASSERT_TRUE(WaitSkinned(h));
+  TSkinForm* s = SkinnerOf(h);
+  ASSERT_EQ(s->MenuBar(), nullptr);
+  RECT before{};
+  GetClientRect(h, &before);
+  HMENU first = make("&File"), second = make("&Tools");
+  SetMenu(h, first);
+  EXPECT_EQ(Captions(s), std::vector<std::string>{"&File"});
+  EXPECT_EQ(s->MenuBarHeight(), GetSystemMetrics(SM_CYMENU));
+  RECT after{};
+  GetClientRect(h, &after);
+  EXPECT_EQ(after.bottom, before.bottom - GetSystemMetrics(SM_CYMENU)) << "the bar takes its room from the client";
+  EXPECT_EQ(GetMenu(h), nullptr) << "only the skinned bar shows the menu";
+  SetMenu(h, second);
+  EXPECT_EQ(Captions(s), std::vector<std::string>{"&Tools"});
+  EXPECT_EQ(s->WindowMenuHandle(), second);
+  EXPECT_TRUE(IsMenu(first)) << "the menu the program took back is its own";
+  DestroyWindow(h);
+  EXPECT_FALSE(IsMenu(second)) << "the menu on the window went with it";
+  DestroyMenu(first);
+}
