@@ -97,7 +97,7 @@ void TSkinObjImage::BuildGlyphs() {
   for (int i = 0; i < 9; ++i) {
     if (!slots[i]) continue;
     const RECT src = SkinFrameRect(b->CheckButton, false, count, slots[i]);
-    BitBlt(glyphs_.Canvas().Handle(), i * fw, 0, fw, fh, b->CheckButton.Canvas().Handle(), src.left, src.top, SRCCOPY);
+    BitBlt(glyphs_.Canvas().Handle(), i * fw, 0, fw, fh, b->CheckButton.SourceDC(), src.left, src.top, SRCCOPY);
   }
   // The property takes the class library's picture object, a copy of the strip.
   strip_.SetHandle((HBITMAP)CopyImage(glyphs_.Handle(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));

@@ -68,7 +68,7 @@ void TSkinProgress::PaintChunks(HDC dc, const RECT& r) {
   if (f > 0 && cw > 0) {
     TBitmap chunks(f, ch);
     for (int i = 0; i <= f / cw; ++i)
-      BitBlt(chunks.Canvas().Handle(), i * cw, 0, cw, ch, e->Bitmap2.Canvas().Handle(), 0, 0, SRCCOPY);
+      BitBlt(chunks.Canvas().Handle(), i * cw, 0, cw, ch, e->Bitmap2.SourceDC(), 0, 0, SRCCOPY);
     BitBlt(wdc, e->LeftWidth, (Height(r) - ch) / 2, f, ch, chunks.Canvas().Handle(), 0, 0, SRCCOPY);
   }
   BitBlt(dc, r.left, r.top, Width(r), Height(r), wdc, 0, 0, SRCCOPY);

@@ -108,7 +108,7 @@ constexpr PlainElement kPlainElements[] = {
 class ModelLoader {
  public:
   ModelLoader(TSkinModel& m, const TSkinReader& r, const TQuickIni& i);
-  // False when the skin's pictures went beyond the budget.
+  // False when the skin's pictures went beyond the budget or the system could not make one.
   bool Run();
 
  private:
@@ -163,6 +163,12 @@ class ModelLoader {
   std::map<int, std::unique_ptr<TBitmap>> decoded_;
   long long pixelsLeft_ = 0;
   bool overBudget_ = false;
+  // A picture the system could not make (memory): the skin would show blank elements.
+  bool noPicture_ = false;
+  // Notes a picture that should hold pixels and holds none.
+  void Made(const TBitmap& b) {
+    if (b.Empty()) noPicture_ = true;
+  }
 };
 
 ModelLoader::ModelLoader(TSkinModel& m, const TSkinReader& r, const TQuickIni& i) : m_(m), reader_(r), ini_(i) {
@@ -190,7 +196,11 @@ const TBitmap& ModelLoader::Decoded(int member) {
     return *slot;
   }
   pixelsLeft_ -= pixels;
-  if (!slot->LoadFromBytes(file)) slot->Clear();
+  bool noSection = false;
+  if (!slot->LoadFromBytes(file, noSection)) {
+    slot->Clear();
+    if (noSection) noPicture_ = true;
+  }
   return *slot;
 }
 
@@ -326,7 +336,8 @@ void ModelLoader::ReadCaptionButtons() {
     b->FrameCount = 4;
     if (w > 0) {
       b->Bitmap.SetSize(4 * w, strip.Height());
-      BitBlt(b->Bitmap.Canvas().Handle(), 0, 0, 4 * w, strip.Height(), strip.Canvas().Handle(), 4 * k * w, 0, SRCCOPY);
+      Made(b->Bitmap);
+      BitBlt(b->Bitmap.Canvas().Handle(), 0, 0, 4 * w, strip.Height(), strip.SourceDC(), 4 * k * w, 0, SRCCOPY);
     }
     b->Xcoord = (3 - k) * (w + 4);  // also without a strip, where w is 0
     m_.SysButtons.push_back(std::move(b));
@@ -441,6 +452,9 @@ void ModelLoader::BuildComboImages() {
   constexpr int kCellW = 50, kCellH = 21;
   const int cells = std::max(1, edge.FrameCount);
   TBitmap strip(kCellW * cells, kCellH), cell(kCellW, kCellH);
+  Made(strip);
+  Made(cell);
+  if (noPicture_) return;
   HBRUSH magenta = CreateSolidBrush(kSkinKeyColour);
   RECT all{0, 0, strip.Width(), kCellH};
   FillRect(strip.Canvas().Handle(), &all, magenta);
@@ -461,8 +475,10 @@ void ModelLoader::BuildComboImages() {
   button.LeftWidth = 2;
   button.RightWidth = a + 2;
   button.Bitmap.Assign(strip);
+  Made(button.Bitmap);
   SkinMirrorBitmap(strip, cells);
   edge.Bitmap.Assign(strip);
+  Made(edge.Bitmap);
   edge.LeftWidth = a + 2;
   edge.RightWidth = 2;
 }
@@ -482,6 +498,7 @@ bool ModelLoader::Run() {
   ReadSecondImage(m_.ComboButton, "ComboButton", "****");
   if (m_.ComboButton && !m_.ComboButton->Bitmap.Empty()) {
     m_.ComboButton->Bitmap2.Assign(m_.ComboButton->Bitmap);
+    Made(m_.ComboButton->Bitmap2);
     SkinMirrorBitmap(m_.ComboButton->Bitmap2, kComboFrames);
   }
   for (const PlainElement& e : kPlainElements) ReadElement(m_.*e.slot, e.section);
@@ -489,7 +506,7 @@ bool ModelLoader::Run() {
   ReadSecondImage(m_.UpDownVert, "UpDown.Vert", "GlyphImage");
   SetFrameCounts();
   BuildComboImages();
-  return !overBudget_;
+  return !overBudget_ && !noPicture_;
 }
 
 }  // namespace

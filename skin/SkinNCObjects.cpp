@@ -149,7 +149,7 @@ void TMenuBtn::Paint() {
   if (!dc) return;
   const RECT& b = bar->BarRect();
   int w = Rect.right - Rect.left, h = Rect.bottom - Rect.top;
-  BitBlt(dc, Rect.left, Rect.top, w, h, bar->Image().Canvas().Handle(), Rect.left - b.left, Rect.top - b.top, SRCCOPY);
+  BitBlt(dc, Rect.left, Rect.top, w, h, bar->Image().SourceDC(), Rect.left - b.left, Rect.top - b.top, SRCCOPY);
   const TSkinModel& m = SkinData->Model();
   if (State == kNCPressed || State == kNCHot) FillColour(dc, Rect, m.Hilight);
   ScopedFont font(dc);
@@ -347,7 +347,7 @@ void PaintMenuItem(TSkinData* data, HDC dc, const RECT& item, const TSkinMenuIte
 void PaintSeparator(HDC pdc, const RECT& local, TDataSkinObject& strip) {
   const TSkinMargins margins{strip.LeftWidth, 0, strip.RightWidth, 0};
   const int h = local.bottom - local.top;
-  TBitmap& b = strip.Bitmap;
+  const TBitmap& b = strip.Bitmap;
   if (b.Height() <= h) {
     DrawNinePart(pdc, local, b, false, false, true, 5, 2, margins);
     return;
@@ -356,7 +356,7 @@ void PaintSeparator(HDC pdc, const RECT& local, TDataSkinObject& strip) {
   const int fw = frame.right - frame.left;
   TBitmap bottom(fw, h);
   if (bottom.Empty()) return;
-  BitBlt(bottom.Canvas().Handle(), 0, 0, fw, h, b.Canvas().Handle(), frame.left, b.Height() - h, SRCCOPY);
+  BitBlt(bottom.Canvas().Handle(), 0, 0, fw, h, b.SourceDC(), frame.left, b.Height() - h, SRCCOPY);
   DrawNinePart(pdc, local, bottom, false, false, true, 1, 1, margins);
 }
 
@@ -399,7 +399,7 @@ void PaintMenuItem(TSkinData* data, HDC dc, const RECT& item, const TSkinMenuIte
       origin.x -= wr.left;
       origin.y -= wr.top;
     }
-    BitBlt(pdc, 0, 0, w, h, back->Canvas().Handle(), item.left + origin.x, item.top + origin.y, SRCCOPY);
+    BitBlt(pdc, 0, 0, w, h, back->SourceDC(), item.left + origin.x, item.top + origin.y, SRCCOPY);
   } else {
     FillColour(pdc, local, strip ? m.Menu : (look.selected && !look.separator ? m.Hilight : m.Menu));
   }
@@ -434,9 +434,9 @@ void PaintItemContent(TSkinData* data, HDC pdc, int w, int h, const TSkinMenuIte
   // A right-to-left item has its glyph box on the right and its text ending before it.
   if (look.rightToLeft) boxLeft = w - boxLeft - box;
   if (look.glyphs && !look.glyphs->Empty() && look.glyph >= 0) {
-    TBitmap& glyphs = *look.glyphs;
+    const TBitmap& glyphs = *look.glyphs;
     int gw = glyphs.Width() / 4;
-    HDC gdc = glyphs.Canvas().Handle();
+    HDC gdc = glyphs.SourceDC();
     for (int y = 0; y < glyphs.Height() && y + kBoxTop < h; ++y)
       for (int x = 0; x < gw; ++x)
         if (GetPixel(gdc, look.glyph * gw + x, y) != RGB(255, 255, 255))

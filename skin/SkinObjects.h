@@ -124,12 +124,13 @@ constexpr long long kSkinPixelsPerByte = 8;
 // Builds the model from an unpacked archive and its ini, in the loader's order: borders,
 // colours, caption buttons, buttons, title, the elements, fixed frame counts and the derived
 // combo-box images. Each member is decoded once and its picture shared (copy on write) by
-// every key that names it. False when the pictures go beyond the budget (the model then
-// holds part of the skin and is to be thrown away).
+// every key that names it. False when the pictures go beyond the budget or the system cannot
+// make one (the model then holds part of the skin and is to be thrown away).
 bool LoadSkinModel(TSkinModel& model, const TSkinReader& reader, const TQuickIni& ini);
 // The same from a packed skin, with the first member whose name holds ".ini" as the ini.
 // False (the model untouched) when the skin cannot be used: the reader refuses it, its
-// pictures are too large, or memory runs out; each shows the format message. The ini, like
+// pictures are too large, one of them cannot be made, or memory runs out; each shows the
+// format message. The ini, like
 // every member, is bounded by the archive's own limit only.
 bool LoadSkinModel(TSkinModel& model, std::string_view packed);
 

@@ -38,7 +38,7 @@ class StretchModeScope {
 };
 
 // Paints the nine parts of `frame` (a rectangle of the strip) into `target` on `dst`.
-void PaintParts(HDC dst, const RECT& target, TBitmap& strip, const RECT& frame, TSkinMargins m, bool tile) {
+void PaintParts(HDC dst, const RECT& target, const TBitmap& strip, const RECT& frame, TSkinMargins m, bool tile) {
   const int tw = Width(target), th = Height(target);
   if (tw <= 0 || th <= 0 || Width(frame) <= 0 || Height(frame) <= 0) return;
   // Margins come from the skin's text: a negative one is none, and the sums are taken in 64
@@ -47,7 +47,7 @@ void PaintParts(HDC dst, const RECT& target, TBitmap& strip, const RECT& frame, 
   m.top = std::max(m.top, 0), m.bottom = std::max(m.bottom, 0);
   if ((long long)m.left + m.right > tw) m.left = m.right = 0;
   if ((long long)m.top + m.bottom > th) m.top = m.bottom = 0;
-  HDC src = strip.Canvas().Handle();
+  HDC src = strip.SourceDC();
   const StretchModeScope mode(dst);
   const int sx[4] = {frame.left, frame.left + m.left, frame.right - m.right, frame.right};
   const int sy[4] = {frame.top, frame.top + m.top, frame.bottom - m.bottom, frame.bottom};
@@ -120,7 +120,7 @@ RECT SkinFrameRect(const TBitmap& strip, bool stacked, int count, int index) {
   return RECT{(index - 1) * fw, 0, index * fw, strip.Height()};
 }
 
-std::unique_ptr<TBitmap> BuildNinePart(const RECT& target, TBitmap& strip, const TSkinMargins& m, bool stacked,
+std::unique_ptr<TBitmap> BuildNinePart(const RECT& target, const TBitmap& strip, const TSkinMargins& m, bool stacked,
                                        bool tile, int frameCount, int frameIndex) {
   const RECT frame = SkinFrameRect(strip, stacked, frameCount, frameIndex);
   if (Width(target) <= 0 || Height(target) <= 0 || Width(frame) <= 0) return nullptr;
@@ -130,7 +130,7 @@ std::unique_ptr<TBitmap> BuildNinePart(const RECT& target, TBitmap& strip, const
   return b;
 }
 
-void DrawNinePart(HDC dc, const RECT& r, TBitmap& strip, bool stacked, bool tile, bool transparent, int frameCount,
+void DrawNinePart(HDC dc, const RECT& r, const TBitmap& strip, bool stacked, bool tile, bool transparent, int frameCount,
                   int frameIndex, const TSkinMargins& m) {
   std::unique_ptr<TBitmap> b = BuildNinePart(r, strip, m, stacked, tile, frameCount, frameIndex);
   if (!b) return;
@@ -138,22 +138,22 @@ void DrawNinePart(HDC dc, const RECT& r, TBitmap& strip, bool stacked, bool tile
   else BitBlt(dc, r.left, r.top, b->Width(), b->Height(), b->Canvas().Handle(), 0, 0, SRCCOPY);
 }
 
-void DrawNinePartOnCanvas(TCanvas& canvas, const RECT& r, TBitmap& strip, bool stacked, bool tile, int frameCount,
+void DrawNinePartOnCanvas(TCanvas& canvas, const RECT& r, const TBitmap& strip, bool stacked, bool tile, int frameCount,
                           int frameIndex, const TSkinMargins& m) {
   DrawNinePartDirect(canvas.Handle(), r, strip, stacked, tile, frameCount, frameIndex, m);
 }
 
-void DrawNinePartDirect(HDC dc, const RECT& r, TBitmap& strip, bool stacked, bool tile, int frameCount,
+void DrawNinePartDirect(HDC dc, const RECT& r, const TBitmap& strip, bool stacked, bool tile, int frameCount,
                         int frameIndex, const TSkinMargins& m) {
   PaintParts(dc, r, strip, SkinFrameRect(strip, stacked, frameCount, frameIndex), m, tile);
 }
 
-void DrawFrame(HDC dc, const RECT& r, TBitmap& strip, bool transparent, int frameCount, int frameIndex) {
+void DrawFrame(HDC dc, const RECT& r, const TBitmap& strip, bool transparent, int frameCount, int frameIndex) {
   const RECT f = SkinFrameRect(strip, false, frameCount, frameIndex);
   if (Width(r) <= 0 || Height(r) <= 0 || Width(f) <= 0) return;
   if (!transparent) {
     const StretchModeScope mode(dc);
-    StretchBlt(dc, r.left, r.top, Width(r), Height(r), strip.Canvas().Handle(), f.left, f.top, Width(f), Height(f),
+    StretchBlt(dc, r.left, r.top, Width(r), Height(r), strip.SourceDC(), f.left, f.top, Width(f), Height(f),
                SRCCOPY);
     return;
   }
@@ -161,31 +161,31 @@ void DrawFrame(HDC dc, const RECT& r, TBitmap& strip, bool transparent, int fram
   if (b.Empty()) return;
   HDC bdc = b.Canvas().Handle();
   SetStretchBltMode(bdc, COLORONCOLOR);
-  StretchBlt(bdc, 0, 0, Width(r), Height(r), strip.Canvas().Handle(), f.left, f.top, Width(f), Height(f), SRCCOPY);
+  StretchBlt(bdc, 0, 0, Width(r), Height(r), strip.SourceDC(), f.left, f.top, Width(f), Height(f), SRCCOPY);
   TransparentCopy(dc, r, b);
 }
 
-void DrawFrameCentred(HDC dc, const RECT& r, TBitmap& strip, bool transparent, int frameCount, int frameIndex) {
+void DrawFrameCentred(HDC dc, const RECT& r, const TBitmap& strip, bool transparent, int frameCount, int frameIndex) {
   const RECT f = SkinFrameRect(strip, false, frameCount, frameIndex);
   if (Width(f) <= 0) return;
   const int x = r.left + (Width(r) - Width(f)) / 2;
   const int y = r.top + (Height(r) - Height(f)) / 2;
-  HDC src = strip.Canvas().Handle();
+  HDC src = strip.SourceDC();
   if (transparent) MaskedCopy(dc, x, y, Width(f), Height(f), src, f.left, f.top, kSkinKeyColour);
   else BitBlt(dc, x, y, Width(f), Height(f), src, f.left, f.top, SRCCOPY);
 }
 
-void TransparentCopy(HDC dc, const RECT& r, TBitmap& bitmap, COLORREF key) {
+void TransparentCopy(HDC dc, const RECT& r, const TBitmap& bitmap, COLORREF key) {
   if (bitmap.Empty()) return;
   MaskedCopy(dc, r.left, r.top, std::min(Width(r), bitmap.Width()), std::min(Height(r), bitmap.Height()),
-             bitmap.Canvas().Handle(), 0, 0, key);
+             bitmap.SourceDC(), 0, 0, key);
 }
 
 void TileBitmap(TCanvas& canvas, const RECT& r, TCanvas& source, const RECT& sourceRect) {
   TileDC(canvas.Handle(), r, source.Handle(), sourceRect);
 }
 
-HRGN RegionFromBitmap(TBitmap& bitmap, int x, int y, int redTol, int greenTol, int blueTol, COLORREF key) {
+HRGN RegionFromBitmap(const TBitmap& bitmap, int x, int y, int redTol, int greenTol, int blueTol, COLORREF key) {
   HRGN result = CreateRectRgn(0, 0, 0, 0);
   if (bitmap.Empty()) return result;
   const int lo[3] = {GetBValue(key), GetGValue(key), GetRValue(key)};  // scan-line order

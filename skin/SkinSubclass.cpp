@@ -342,35 +342,35 @@ void TSkinControl::DrawElement(HDC dc, const RECT& r, int frameCount, int frame,
                element->Margins());
 }
 
-void TSkinControl::DrawFrameStretched(TCanvas& target, const RECT& r, int frameCount, int frame, TBitmap& image) {
+void TSkinControl::DrawFrameStretched(TCanvas& target, const RECT& r, int frameCount, int frame, const TBitmap& image) {
   DrawFrameStretched(target.Handle(), r, frameCount, frame, image);
 }
 
-void TSkinControl::DrawFrameStretched(HDC dc, const RECT& r, int frameCount, int frame, TBitmap& image) {
+void TSkinControl::DrawFrameStretched(HDC dc, const RECT& r, int frameCount, int frame, const TBitmap& image) {
   if (EmptyRect(r) || image.Empty()) return;
   DrawFrame(dc, r, image, true, frameCount, frame);
 }
 
-void TSkinControl::DrawFrameStretchedCopy(HDC dc, const RECT& r, int frameCount, int frame, TBitmap& image) {
+void TSkinControl::DrawFrameStretchedCopy(HDC dc, const RECT& r, int frameCount, int frame, const TBitmap& image) {
   if (EmptyRect(r) || image.Empty() || r.right == r.left || r.bottom == r.top) return;
   RECT src = SkinFrameRect(image, false, frameCount, frame);
   if (IsRectEmpty(&src)) return;
   TBitmap piece(r.right - r.left, r.bottom - r.top);
   HDC pdc = piece.Canvas().Handle();
   SetStretchBltMode(pdc, COLORONCOLOR);
-  StretchBlt(pdc, 0, 0, piece.Width(), piece.Height(), image.Canvas().Handle(), src.left, src.top,
+  StretchBlt(pdc, 0, 0, piece.Width(), piece.Height(), image.SourceDC(), src.left, src.top,
              src.right - src.left, src.bottom - src.top, SRCCOPY);
   TransparentCopy(dc, r, piece);
 }
 
-void TSkinControl::DrawGlyph(TCanvas& canvas, const RECT& r, int glyphCount, int glyph, TBitmap& bitmap) {
+void TSkinControl::DrawGlyph(TCanvas& canvas, const RECT& r, int glyphCount, int glyph, const TBitmap& bitmap) {
   if (EmptyRect(r) || bitmap.Empty()) return;
   int count = std::max(glyphCount, 1);
   int index = count == 4 ? std::clamp(glyph, 1, 4) : 1;
   int w = bitmap.Width() / count, h = bitmap.Height();
   if (w <= 0) return;
   TBitmap one(w, h);
-  BitBlt(one.Canvas().Handle(), 0, 0, w, h, bitmap.Canvas().Handle(), (index - 1) * w, 0, SRCCOPY);
+  BitBlt(one.Canvas().Handle(), 0, 0, w, h, bitmap.SourceDC(), (index - 1) * w, 0, SRCCOPY);
   // The disabled look, whichever glyph the strip gives; its transparent parts stay so.
   if (glyph == 2) SkinGrayBitmap(one, (int)kSkinKeyColour);
   RECT at{r.left, r.top, r.left + w, r.top + h};

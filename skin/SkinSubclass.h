@@ -98,12 +98,12 @@ class TSkinControl : public TComponent {
   // One frame (1-based) of an element's strip in nine parts, transparent when its Trans says so.
   void DrawElement(HDC dc, const RECT& r, int frameCount, int frame, TDataSkinObject* element);
   // A frame of a side-by-side strip stretched over the rectangle, magenta transparent.
-  static void DrawFrameStretched(TCanvas& target, const RECT& r, int frameCount, int frame, TBitmap& image);
-  static void DrawFrameStretched(HDC dc, const RECT& r, int frameCount, int frame, TBitmap& image);
-  static void DrawFrameStretchedCopy(HDC dc, const RECT& r, int frameCount, int frame, TBitmap& image);
+  static void DrawFrameStretched(TCanvas& target, const RECT& r, int frameCount, int frame, const TBitmap& image);
+  static void DrawFrameStretched(HDC dc, const RECT& r, int frameCount, int frame, const TBitmap& image);
+  static void DrawFrameStretchedCopy(HDC dc, const RECT& r, int frameCount, int frame, const TBitmap& image);
   // One glyph of a glyph strip at the rectangle's corner; the index counts only for a strip
   // of exactly 4 glyphs; asked for glyph 2 (disabled), whatever it draws is drawn grey.
-  static void DrawGlyph(TCanvas& canvas, const RECT& r, int glyphCount, int glyph, TBitmap& bitmap);
+  static void DrawGlyph(TCanvas& canvas, const RECT& r, int glyphCount, int glyph, const TBitmap& bitmap);
   // "||" becomes a line break; word-wrapped, vertically centred. The caption field keeps the
   // converted text.
   void DrawButtonCaption(TCanvas& canvas, const RECT& r, UINT alignment, const std::string& text);

@@ -2,6 +2,7 @@
 #include "platform/graphics/Bitmap.h"
 
 #include <cstring>
+#include <new>
 
 #include "platform/graphics/BmpHeader.h"
 #include "platform/graphics/DibFormat.h"
@@ -133,7 +134,12 @@ COLORREF TBitmap::PixelAt(int x, int y) const {
   return RGB(p[2], p[1], p[0]);
 }
 
-TCanvas& TBitmap::Canvas() { return image_->canvas; }
+TCanvas& TBitmap::Canvas() {
+  Unshare();
+  return image_->canvas;
+}
+
+HDC TBitmap::SourceDC() const { return image_->handle ? image_->canvas.Handle() : nullptr; }
 
 void TBitmap::Assign(const TBitmap& other) {
   if (&other == this) return;
@@ -172,19 +178,25 @@ void TBitmap::Share(const TBitmap& other) {
 
 void TBitmap::Unshare() {
   if (!Shared()) return;
-  const std::shared_ptr<Image> old = image_;
-  image_ = std::make_shared<Image>();
-  Mirror();
-  if (old->handle) {
-    // A fresh picture of the same size, then the old one's pixels.
-    SetSize(old->width, old->height);
-    if (Empty()) return;
+  auto own = std::make_shared<Image>();
+  if (image_->handle) {
+    // A fresh picture of the same size with the shared one's pixels. Without it the bitmap
+    // keeps sharing: writing on would change every sharer's picture.
+    uint8_t* bits = nullptr;
+    HBITMAP h = MakeDib(width_, height_, &bits);
+    if (!h) throw std::bad_alloc();
     GdiFlush();
-    std::memcpy(bits_, old->bits, (size_t)Stride() * height_);
+    std::memcpy(bits, bits_, (size_t)Stride() * height_);
+    own->handle = h;
+    own->bits = bits;
+    own->width = width_;
+    own->height = height_;
   }
+  image_ = std::move(own);
+  Mirror();
 }
 
-bool TBitmap::LoadDib(const void* info, size_t infoBytes, const void* bits, size_t bitsBytes) {
+bool TBitmap::LoadDib(const void* info, size_t infoBytes, const void* bits, size_t bitsBytes, bool* noSection) {
   dib::Layout layout;
   // Every header the file may carry is handed to the system as the one it reads everywhere.
   std::string plain;
@@ -193,7 +205,10 @@ bool TBitmap::LoadDib(const void* info, size_t infoBytes, const void* bits, size
   const int width = layout.width, height = layout.height;
   uint8_t* dest = nullptr;
   HBITMAP dib = MakeDib(width, height, &dest);
-  if (!dib) return false;
+  if (!dib) {
+    if (noSection) *noSection = true;
+    return false;
+  }
   const BITMAPINFOHEADER& h = normalized->bmiHeader;
   if (h.biBitCount == 24 && h.biCompression == BI_RGB) {
     // Already this bitmap's pixel format (most skin and picture files): the rows are copied,
@@ -214,10 +229,16 @@ bool TBitmap::LoadDib(const void* info, size_t infoBytes, const void* bits, size
 }
 
 bool TBitmap::LoadFromBytes(std::string_view file) {
+  bool noSection = false;
+  return LoadFromBytes(file, noSection);
+}
+
+bool TBitmap::LoadFromBytes(std::string_view file, bool& noSection) {
+  noSection = false;
   size_t offBits = 0;
   if (!dib::FileBitsOffset(file, offBits)) return false;
   return LoadDib(file.data() + dib::kFileHeaderSize, offBits - dib::kFileHeaderSize, file.data() + offBits,
-                 file.size() - offBits);
+                 file.size() - offBits, &noSection);
 }
 
 bool TBitmap::LoadFromResourceName(HINSTANCE module, const char* name) {

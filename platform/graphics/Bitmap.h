@@ -2,9 +2,10 @@
 // plain rows of blue, green, red bytes. It has a canvas (a memory context with the bitmap
 // selected) made when first used, and reads and writes bitmap files.
 // Bitmaps made by Share hold one picture until one of them changes it (copy on write):
-// every operation that changes the pixels or the size gives that bitmap a picture of its
-// own first, except drawing through Canvas(), which the sharers have in common (a picture is
-// selected into one context at a time). Draw on a bitmap that may be shared after Unshare().
+// every operation that changes the pixels or the size, asking for the canvas among them,
+// gives that bitmap a picture of its own first. Whoever only copies from a picture takes it
+// as const and reads it through SourceDC(), which keeps it shared. A copy that cannot be
+// made throws std::bad_alloc and leaves the bitmap as it was.
 #pragma once
 #include <windows.h>
 
@@ -47,7 +48,11 @@ class TBitmap {
   COLORREF PixelAt(int x, int y) const;
 
   HBITMAP Handle() const { return handle_; }
+  // The canvas that draws on this bitmap; a shared picture is copied first.
   TCanvas& Canvas();
+  // The context to copy the picture from (BitBlt's source); a shared picture stays shared,
+  // so nothing may draw through it. Null for an empty bitmap.
+  HDC SourceDC() const;
   // A copy of another bitmap's size and pixels.
   void Assign(const TBitmap& other);
   // Takes over another bitmap's image, leaving it empty.
@@ -62,6 +67,9 @@ class TBitmap {
   // per pixel, uncompressed, run-length or bit-field coded. False (and the bitmap left
   // as it was) when the bytes are not such a file.
   bool LoadFromBytes(std::string_view file);
+  // The same; `noSection` tells a file whose picture the system could not make (memory)
+  // from bytes that are no such file.
+  bool LoadFromBytes(std::string_view file, bool& noSection);
   // A bitmap resource (RT_BITMAP) of a module.
   bool LoadFromResourceName(HINSTANCE module, const char* name);
   // A 24-bit bitmap file.
@@ -71,7 +79,7 @@ class TBitmap {
   class BitmapCanvas;
   struct Image;
   // `info`: the DIB's header, masks and palette as stored (any header kind, any alignment).
-  bool LoadDib(const void* info, size_t infoBytes, const void* bits, size_t bitsBytes);
+  bool LoadDib(const void* info, size_t infoBytes, const void* bits, size_t bitsBytes, bool* noSection = nullptr);
   void Replace(HBITMAP handle, uint8_t* bits, int width, int height);
   // Copies the picture's handle, bits and size into the fields below.
   void Mirror();

@@ -86,16 +86,16 @@ SIZE TCanvas::TextExtent(const std::string& text) {
   return s;
 }
 
-void TCanvas::Draw(int x, int y, TBitmap& bitmap) {
+void TCanvas::Draw(int x, int y, const TBitmap& bitmap) {
   if (bitmap.Empty()) return;
-  BitBlt(Handle(), x, y, bitmap.Width(), bitmap.Height(), bitmap.Canvas().Handle(), 0, 0, copyMode_);
+  BitBlt(Handle(), x, y, bitmap.Width(), bitmap.Height(), bitmap.SourceDC(), 0, 0, copyMode_);
 }
 
-void TCanvas::StretchDraw(const RECT& r, TBitmap& bitmap) {
+void TCanvas::StretchDraw(const RECT& r, const TBitmap& bitmap) {
   if (bitmap.Empty()) return;
   HDC dc = Handle();
   SetStretchBltMode(dc, COLORONCOLOR);
-  StretchBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, bitmap.Canvas().Handle(), 0, 0,
+  StretchBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, bitmap.SourceDC(), 0, 0,
              bitmap.Width(), bitmap.Height(), copyMode_);
 }
 

@@ -41,8 +41,9 @@ class TCanvas {
   SIZE TextExtent(const std::string& text);
   int TextWidth(const std::string& text) { return TextExtent(text).cx; }
   int TextHeight(const std::string& text) { return TextExtent(text).cy; }
-  void Draw(int x, int y, TBitmap& bitmap);
-  void StretchDraw(const RECT& r, TBitmap& bitmap);
+  // The bitmaps are only read: a shared picture stays shared.
+  void Draw(int x, int y, const TBitmap& bitmap);
+  void StretchDraw(const RECT& r, const TBitmap& bitmap);
   void CopyRect(const RECT& dest, TCanvas& source, const RECT& sourceRect);
   COLORREF Pixel(int x, int y);
   void SetPixel(int x, int y, TColor c);

@@ -10,6 +10,7 @@
 #include "skin/SkinData.h"
 #include "skin/SkinLzh.h"
 #include "skin/SkinNCObjects.h"
+#include "skin/SkinPaint.h"
 #include "skin/SkinStore.h"
 #include "tests/skin/SkinFixtures.h"
 #include "tests/support/TestSupport.h"
@@ -142,18 +143,42 @@ namespace {
 void Put32(std::string& s, uint32_t v) {
   for (int i = 0; i < 4; ++i) s.push_back((char)(v >> (8 * i)));
 }
-// A 1,080-byte run-length bitmap that stands for 8192 x 8192 pixels: a grey palette and an
-// end-of-bitmap code.
-std::string RleBomb() {
+// A 1,080-byte run-length bitmap that stands for `side` x `side` pixels (8192 unless said): a
+// grey palette and an end-of-bitmap code.
+std::string RleBomb(uint32_t side = 8192) {
   std::string f = "BM";
   Put32(f, 1080), Put32(f, 0), Put32(f, 1078);
-  Put32(f, 40), Put32(f, 8192), Put32(f, 8192);
+  Put32(f, 40), Put32(f, side), Put32(f, side);
   f += std::string("\x01\x00\x08\x00", 4);
   Put32(f, 1 /* BI_RLE8 */), Put32(f, 2), Put32(f, 2835), Put32(f, 2835), Put32(f, 256), Put32(f, 0);
   for (uint32_t i = 0; i < 256; ++i) Put32(f, i * 0x010101u);
   return f + std::string("\x00\x01", 2);
 }
 }  // namespace
+
+TEST(SkinData, Mend_APictureTheSystemCannotMakeRefusesTheSkinInsteadOfLeavingABlankElement) {
+  // 1000 x 1000 pixels from a thousand bytes: within the pixel budget, but its section needs
+  // 3 MB in one piece, and no such piece of the address space is left.
+  const std::string packed = skintest::Pack("[TitlebarSkin]\r\nSkinName=Big\r\n[Personality]\r\nLeft=big.bmp\r\n",
+                                            {{"big.bmp", RleBomb(1000)}});
+  ScriptedDialogs dialogs;
+  seams::ScopedSeam<seams::IDialogs> seam(&dialogs);
+  TSkinData d(nullptr);
+  ASSERT_TRUE(d.ReadSkinPack(Property(skintest::BuildSkin("coded.skin"))));
+  bool loaded = true;
+  {
+    skintest::AddressSpaceHeld full(2u << 20);
+    loaded = d.ReadSkinPack(Property(packed));
+  }
+  EXPECT_FALSE(loaded);
+  ASSERT_EQ(dialogs.calls.size(), 1u);
+  EXPECT_EQ(dialogs.calls[0].text, "Old skin format\rPlease use a skin of the current format.");
+  EXPECT_EQ(d.Model().SkinName, "Coded") << "the model keeps the skin it held";
+  // With the room back, the same skin loads and its picture is whole.
+  ASSERT_TRUE(d.ReadSkinPack(Property(packed)));
+  EXPECT_EQ(d.Model().SkinName, "Big");
+  EXPECT_EQ(d.Model().Left->Bitmap.Width(), 1000);
+}
 
 TEST(SkinData, Mend_AHostileSkinFileIsRefusedAsOldFormatAndTheSkinHeldStays) {
   struct Case {
@@ -222,6 +247,34 @@ TEST(SkinData, Mend_APictureNamedByManyKeysIsDecodedOnceAndSharedAndManyButtonSe
   ASSERT_EQ(m.SysButtons.size(), 8003u) << "every button section, then the three window controls";
   EXPECT_EQ(m.SysButtons[7999]->Name, "BUTTON7999");
   EXPECT_EQ(m.SysButtons[7999]->Bitmap.Handle(), m.Left->Bitmap.Handle());
+}
+
+TEST(SkinData, Mend_PaintingFromASharedSkinPictureKeepsItSharedAndDrawingOnOneElementLeavesTheOthers) {
+  TSkinData d(nullptr);
+  ASSERT_TRUE(d.ReadSkinPack(Property(skintest::Pack(
+      "[Personality]\r\nLeft=p.bmp\r\nTop=p.bmp\r\n[MenuItem]\r\nImage=p.bmp\r\n",
+      {{"p.bmp", skintest::Bmp(50, 10, 0x336699)}}))));
+  TSkinModel& m = d.Model();
+  ASSERT_EQ(m.Left->Bitmap.Handle(), m.Top->Bitmap.Handle());
+  ASSERT_EQ(m.MenuItem->Bitmap.Handle(), m.Top->Bitmap.Handle());
+  TBitmap target(60, 20);
+  DrawNinePart(target.Canvas().Handle(), RECT{0, 0, 60, 20}, m.Left->Bitmap, false, false, true, 1, 1,
+               m.Left->Margins());
+  TSkinMenuItemLook look;
+  look.caption = "Item";
+  SkinPaintMenuItem(&d, target.Canvas().Handle(), RECT{0, 0, 60, 20}, look);
+  look.separator = true;
+  SkinPaintMenuItem(&d, target.Canvas().Handle(), RECT{0, 0, 60, 8}, look);
+  EXPECT_EQ(m.Left->Bitmap.Handle(), m.Top->Bitmap.Handle()) << "painted from, still one picture";
+  EXPECT_EQ(m.MenuItem->Bitmap.Handle(), m.Top->Bitmap.Handle());
+  // Drawing on one element's picture changes that element only.
+  RECT all{0, 0, 50, 10};
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  FillRect(m.Left->Bitmap.Canvas().Handle(), &all, red);
+  DeleteObject(red);
+  EXPECT_EQ(skintest::Rgb(m.Left->Bitmap, 5, 5), 0xFF0000u);
+  EXPECT_EQ(skintest::Rgb(m.Top->Bitmap, 5, 5), 0x336699u);
+  EXPECT_EQ(skintest::Rgb(m.MenuItem->Bitmap, 5, 5), 0x336699u);
 }
 
 TEST(SkinData, Mend_ASkinFileThatCannotBeReadOrIsLargerThanAnySkinIsRefusedAsOldFormat) {

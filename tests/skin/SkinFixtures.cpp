@@ -44,6 +44,17 @@ std::string Os2Bmp(int w, int h, const std::function<uint32_t(int, int)>& colour
   return s;
 }
 
+AddressSpaceHeld::AddressSpaceHeld(size_t block) {
+  held_.reserve(1u << 16);  // no growth while the room runs out
+  while (held_.size() < held_.capacity())
+    if (void* p = VirtualAlloc(nullptr, block, MEM_RESERVE, PAGE_NOACCESS)) held_.push_back(p);
+    else break;
+}
+
+AddressSpaceHeld::~AddressSpaceHeld() {
+  for (void* p : held_) VirtualFree(p, 0, MEM_RELEASE);
+}
+
 uint32_t Rgb(const TBitmap& b, int x, int y) {
   COLORREF c = b.PixelAt(x, y);
   return (uint32_t)GetRValue(c) << 16 | (uint32_t)GetGValue(c) << 8 | GetBValue(c);

@@ -28,6 +28,20 @@ inline std::string Bmp(int w, int h, uint32_t colour) {
 // bottom-up, written byte by byte here.
 std::string Os2Bmp(int w, int h, const std::function<uint32_t(int x, int y)>& colour);
 
+// While it lives, every free stretch of the process's address space of at least `block`
+// bytes is reserved (no memory is used), so that the system cannot make any object that
+// large in one piece, while smaller allocations still find room.
+class AddressSpaceHeld {
+ public:
+  explicit AddressSpaceHeld(size_t block);
+  ~AddressSpaceHeld();
+  AddressSpaceHeld(const AddressSpaceHeld&) = delete;
+  AddressSpaceHeld& operator=(const AddressSpaceHeld&) = delete;
+
+ private:
+  std::vector<void*> held_;
+};
+
 // 0x00RRGGBB of a bitmap pixel.
 uint32_t Rgb(const TBitmap& b, int x, int y);
 // A bitmap filled with one colour (0x00RRGGBB).

@@ -541,3 +541,58 @@ TEST(BitmapFiles, ASharedPictureIsCopiedForTheBitmapThatChangesItAndKeptForTheOt
   EXPECT_EQ(d.Width(), 1);
   EXPECT_EQ(e.Handle(), a.Handle()) << "a swap hands the shared picture on";
 }
+
+TEST(BitmapFiles, Mend_ACanvasAskedOfASharedPictureDrawsOnACopyWhileReadersKeepSharing) {
+  TBitmap a;
+  skintest::Fill(a, 4, 2, 0x112233);
+  TBitmap b;
+  b.Share(a);
+  // Read every way a painter reads: the picture stays one.
+  TBitmap target(4, 2);
+  BitBlt(target.Canvas().Handle(), 0, 0, 4, 2, b.SourceDC(), 0, 0, SRCCOPY);
+  DrawFrame(target.Canvas().Handle(), RECT{0, 0, 4, 2}, b, false, 1, 1);
+  DrawNinePart(target.Canvas().Handle(), RECT{0, 0, 4, 2}, b, false, false, true, 1, 1, TSkinMargins{});
+  target.Canvas().Draw(0, 0, b);
+  target.Canvas().StretchDraw(RECT{0, 0, 4, 2}, b);
+  EXPECT_TRUE(b.Shared());
+  EXPECT_EQ(b.Handle(), a.Handle());
+  EXPECT_EQ(skintest::Rgb(target, 3, 1), 0x112233u);
+  // Drawn on through its canvas: its own copy takes the drawing.
+  ASSERT_TRUE(SetPixelV(b.Canvas().Handle(), 0, 0, RGB(255, 0, 0)));
+  EXPECT_NE(b.Handle(), a.Handle());
+  EXPECT_EQ(skintest::Rgb(b, 0, 0), 0xFF0000u);
+  EXPECT_EQ(skintest::Rgb(b, 3, 1), 0x112233u) << "with the shared pixels";
+  EXPECT_EQ(skintest::Rgb(a, 0, 0), 0x112233u) << "the other sharer is not painted over";
+}
+
+TEST(BitmapFiles, Mend_ACopyThatCannotBeMadeIsReportedAndTheSharedPictureStaysWhole) {
+  TBitmap a;
+  skintest::Fill(a, 1000, 1000, 0x112233);  // 3 MB in one piece
+  TBitmap b;
+  b.Share(a);
+  bool canvasThrew = false, scanLineThrew = false, stillShared = false;
+  {
+    skintest::AddressSpaceHeld full(2u << 20);
+    try {
+      b.Canvas();
+    } catch (const std::bad_alloc&) {
+      canvasThrew = true;
+    }
+    try {
+      b.ScanLine(0)[0] = 0xFF;
+    } catch (const std::bad_alloc&) {
+      scanLineThrew = true;
+    }
+    stillShared = b.Shared() && b.Handle() == a.Handle();
+  }
+  EXPECT_TRUE(canvasThrew);
+  EXPECT_TRUE(scanLineThrew) << "nothing written through a copy that is not there";
+  EXPECT_TRUE(stillShared);
+  EXPECT_EQ(skintest::Rgb(a, 0, 0), 0x112233u);
+  EXPECT_EQ(skintest::Rgb(b, 999, 999), 0x112233u);
+  // With room again, the copy is made.
+  b.ScanLine(0)[0] = 0xFF;
+  EXPECT_FALSE(b.Shared());
+  EXPECT_EQ(skintest::Rgb(b, 0, 0), 0x1122FFu);
+  EXPECT_EQ(skintest::Rgb(a, 0, 0), 0x112233u);
+}
