@@ -1401,6 +1401,26 @@ TEST_F(SkinnedForm, Mend_AListAComboBoxAndAnEditMadeAgainKeepSkinnedWorkingBarsA
   TComponent::Free(s);
 }
 
+// Mend: the combo box's hook on its edit checks, after the edit's own handling, that its
+// skin object is still there: a key handler may free the combo box and its skin with it.
+TEST_F(SkinnedForm, Mend_AComboBoxFreedByItsEditsKeyHandlerLeavesNothingTouchedInFreedMemory) {
+  skintest::TPageGuard guard;
+  auto* combo = Make<TComboBox>(20, 20, 160, 24);
+  Skin<TSkinComBox>(combo);
+  const HWND h = combo->Handle(), e = combo->EditHandle();
+  ASSERT_NE(e, nullptr);
+  combo->OnKeyPress = TKeyPressEvent([](TObject* sender, char& key) {
+    key = 0;
+    TComponent::Free(static_cast<TComponent*>(sender));
+  });
+  const long touches = skintest::TouchesAfterFree(), writes = skintest::WritesAfterFree();
+  SendMessageA(e, WM_CHAR, 'x', 0);
+  EXPECT_FALSE(IsWindow(h)) << "the handler freed it";
+  EXPECT_EQ(skintest::TouchesAfterFree(), touches) << "the last touch at 0x" << std::hex << skintest::LastTouchAt();
+  EXPECT_EQ(skintest::WritesAfterFree(), writes);
+  EXPECT_TRUE(skintest::TPageGuard::Covered());
+}
+
 // Mend: a non-client paint leaves an overlay that already lies above its window where it is,
 // under a sibling that was placed over both since.
 TEST_F(SkinnedForm, Mend_AnOverlayInPlaceKeepsItsZOrderOnEveryNonClientPaint) {
