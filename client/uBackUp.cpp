@@ -1,6 +1,7 @@
 // The backup window; see uBackUp.h.
 #include "client/uBackUp.h"
 
+#include "core/DamagedDatabase.h"
 #include "core/PersonalDbCheck.h"
 #include "core/uDataBack.h"
 #include "core/uDataOperate.h"
@@ -66,7 +67,6 @@ TPublishedTable TDataBackFrm::Published() {
 
 void TDataBackFrm::DropCopier() {
   if (LocalCopy && LocalCopy->OnFinish.Owner() == this) LocalCopy.reset();
-  SettleJournalAfterStop();
 }
 
 void TDataBackFrm::BeforeDestruction() {
@@ -76,7 +76,7 @@ void TDataBackFrm::BeforeDestruction() {
 
 void TDataBackFrm::DoTearDown() {
   // Freed or not (the session's end), no copy outlives the window: a restore stopped midway
-  // leaves the old database with its journal put back.
+  // leaves the old database where it was.
   DropCopier();
   TForm::DoTearDown();
 }
@@ -119,6 +119,16 @@ void TDataBackFrm::btnBackUpClick(TObject*) {
     seams::Dialogs().Ask(Handle(), kNotOpenText, "系统提示", MB_OK | MB_ICONWARNING);
     return;
   }
+  // A personal database the program made again in place of an empty or damaged one may hold
+  // nothing of the user's: the backup may be the only copy left.
+  bool remade = IsRemadeDatabase(LocalPath);
+  if (remade && IsPersonalDatabaseFile(BackupPath)) {
+    std::string question = "当前的个人信息数据库是程序重新建立的（原来的文件是空的或已损坏），可能没有您原来的数据。\r\n"
+                           "备份文件创建日期[" + GetBackFileDate(BackupPath) + "]\r\n"
+                           "它可以在“系统还原”中用来还原。\r\n\r\n确认要用当前的个人信息数据库覆盖这个备份吗?";
+    if (seams::Dialogs().Ask(Handle(), question, "系统提示", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  }
+  confirmedRemade_ = remade;
   // The copy is read while the program runs: no statement may hold the file meanwhile.
   CloseLocalDatabases(false);
   LocalCopy->AddJob(LocalPath, BackupPath);
@@ -161,9 +171,13 @@ void TDataBackFrm::CopyFinish(TObject*, bool Success) {
   }
   if (!Success) {
     // The copy could not be made whole or did not pass the check: the old backup stays.
-    seams::Dialogs().Ask(Handle(), kFailedText, "系统提示", MB_OK | MB_ICONWARNING);
+    std::string why = LocalCopy ? LocalCopy->FailureReason : "";
+    seams::Dialogs().Ask(Handle(), std::string(kFailedText) + (why.empty() ? "" : "\r\n原因：" + why), "系统提示",
+                         MB_OK | MB_ICONWARNING);
     return;
   }
+  // Once the user has had the backup replaced, it is an ordinary backup again.
+  if (confirmedRemade_) ForgetRemadeDatabase(LocalPath);
   ProgressFile->SetPosition(0);
   lblWaitBackup->SetCaption("备份完成");
 }

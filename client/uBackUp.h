@@ -64,18 +64,11 @@ class TDataBackFrm : public TForm {
   void RestoreFinished(bool success);
   // Tells the user why the restore did not happen; OK may be pressed again.
   void RestoreRefused(const std::string& text);
-  // Where the old database's rollback journal waits while the copy runs.
-  std::string JournalAside() const;
-  // False when the journal could not be put back; the user must then be told where it is.
-  bool PutJournalBack();
-  std::string JournalNotBackText() const;
-  // After the copier was stopped: the journal goes back beside the old database if that is
-  // still in place, and is dropped if the copy replaced it.
-  void SettleJournalAfterStop();
+  // The backup under way replaces one the user agreed to replace with a database the
+  // program made again.
+  bool confirmedRemade_ = false;
   TTimer* freeWait_ = nullptr;
   unsigned long freeWaitEnd_ = 0;
-  bool journalAside_ = false;
-  std::string oldDatabase_;  // the identity of the file the copy is to replace
 };
 
 // What the restore tool makes of the personal database, by the error that opening it

@@ -1,12 +1,14 @@
 // The backup window in restore mode, the one window of the restore tool: it puts
 // Bak\LocalConfig.mdb back over DataConfig\LocalConfig.mdb. The personal database is only
 // ever replaced by a whole, checked copy: a backup that is not a sound personal database is
-// refused before anything is copied, the copier writes a temporary file and renames it over
-// the database only once it is complete, and the rename waits until the program that started
-// the tool has let go of the database.
+// refused before anything is copied, the copier writes a temporary file and puts it in the
+// database's place only once it is complete, and that waits until the program that started
+// the tool has let go of the database. The database it replaces is set aside, never deleted.
 #include <windows.h>
 
 #include "client/uBackUp.h"
+#include "core/DamagedDatabase.h"
+#include "core/FileAside.h"
 #include "core/PersonalDbCheck.h"
 #include "core/uDataBack.h"
 #include "platform/rtl/Seams.h"
@@ -30,22 +32,18 @@ TDatabaseFile DatabaseFileState(const std::string& path) {
   return DatabaseFileStateOf(GetLastError());
 }
 
-// Which file the path names now, as volume and file index; empty when none does. The copier
-// renames its finished copy over the database, so a path naming another file was replaced.
-std::string FileIdentity(const std::string& path) {
-  HANDLE h = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return "";
-  BY_HANDLE_FILE_INFORMATION info{};
-  BOOL ok = GetFileInformationByHandle(h, &info);
+// Whether the journal beside the database, if any, can be moved: no other program holds it.
+bool JournalCanMove(const std::string& path) {
+  std::string journal = JournalOf(path);
+  if (GetFileAttributesA(journal.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
+  HANDLE h = CreateFileA(journal.c_str(), DELETE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
   CloseHandle(h);
-  if (!ok) return "";
-  return std::to_string(info.dwVolumeSerialNumber) + ":" + std::to_string(info.nFileIndexHigh) + ":" +
-         std::to_string(info.nFileIndexLow);
+  return true;
 }
 
 constexpr const char* kDeniedText = "个人配置文件是只读的或没有写入权限，不能还原。";
-constexpr const char* kJournalText = "个人配置文件的日志文件无法删除，不能还原。";
+constexpr const char* kJournalText = "个人配置文件的日志文件被其他程序占用，无法移开，不能还原。";
 
 }  // namespace
 
@@ -64,18 +62,7 @@ TDatabaseFile DatabaseFileStateOf(unsigned long openError) {
   }
 }
 
-std::string TDataBackFrm::GetBackFileDate(const std::string& path) {
-  WIN32_FILE_ATTRIBUTE_DATA info{};
-  FILETIME local{};
-  SYSTEMTIME t{};
-  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &info) ||
-      !FileTimeToLocalFileTime(&info.ftLastWriteTime, &local) || !FileTimeToSystemTime(&local, &t))
-    return "";
-  char date[64] = {}, time[64] = {};
-  if (!GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &t, nullptr, date, sizeof date)) return "";
-  if (!GetTimeFormatA(LOCALE_USER_DEFAULT, 0, &t, nullptr, time, sizeof time)) return date;
-  return std::string(date) + " " + time;
-}
+std::string TDataBackFrm::GetBackFileDate(const std::string& path) { return FileWriteTimeText(path); }
 
 void TDataBackFrm::RestoreClick() {
   auto tell = [this](const std::string& text, unsigned flags) {
@@ -83,7 +70,7 @@ void TDataBackFrm::RestoreClick() {
   };
   BackupPath = sys::ExtractFilePath(sys::ParamStr(0)) + "Bak\\LocalConfig.mdb";
   if (!sys::FileExists(BackupPath)) {
-    tell("备份文件不存在", MB_OK | MB_ICONQUESTION);
+    tell("备份文件不存在", MB_OK | MB_ICONERROR);
     return;
   }
   // Copied over the personal database, an empty or broken file would cost the user every
@@ -132,60 +119,35 @@ void TDataBackFrm::RestoreRefused(const std::string& text) {
 }
 
 void TDataBackFrm::StartRestoreCopy() {
-  // The old database's rollback journal would be played into the restored file at its next
-  // opening and damage it. It is set aside, not removed, until the copy is in place: a
-  // failed copy leaves the old database, which may still need it.
-  std::string journal = LocalPath + "-journal";
-  journalAside_ = false;
-  oldDatabase_ = FileIdentity(LocalPath);
-  if (sys::FileExists(journal)) {
-    if (!MoveFileExA(journal.c_str(), JournalAside().c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      RestoreRefused(kJournalText);
-      return;
-    }
-    journalAside_ = true;
-  }
-  if (!LocalCopy || !LocalCopy->AddJob(BackupPath, LocalPath)) {
-    RestoreRefused(PutJournalBack() ? "备份文件不存在" : JournalNotBackText());
+  // The database in place is set aside beside it, with its journal, as the copy takes its
+  // place: whatever it holds that the backup lacks stays with the user. The journal of the
+  // old database goes with it and is never played into the restored one. One that another
+  // program holds could not follow it: nothing is copied then.
+  if (!JournalCanMove(LocalPath)) {
+    RestoreRefused(kJournalText);
     return;
   }
-  LocalCopy->Start();
-}
-
-std::string TDataBackFrm::JournalAside() const { return LocalPath + "-journal.old"; }
-
-bool TDataBackFrm::PutJournalBack() {
-  if (!journalAside_) return true;
-  journalAside_ = false;
-  return MoveFileExA(JournalAside().c_str(), (LocalPath + "-journal").c_str(), MOVEFILE_WRITE_THROUGH) != FALSE;
-}
-
-std::string TDataBackFrm::JournalNotBackText() const {
-  return "个人配置文件没有改变，但它的日志文件无法放回。请在启动客户端之前把\r\n" + JournalAside() +
-         "\r\n改名为 LocalConfig.mdb-journal，否则个人配置文件可能损坏。";
-}
-
-void TDataBackFrm::SettleJournalAfterStop() {
-  if (!journalAside_) return;
-  // The copy was stopped before it could tell how it ended: the file in place says.
-  if (FileIdentity(LocalPath) != oldDatabase_) {
-    sys::RemoveFile(JournalAside());
-    journalAside_ = false;
-  } else if (!PutJournalBack()) {
-    seams::Dialogs().Ask(nullptr, JournalNotBackText(), "系统提示", MB_OK | MB_ICONWARNING);
+  if (!LocalCopy || !LocalCopy->AddJob(BackupPath, LocalPath)) {
+    RestoreRefused("备份文件不存在");
+    return;
   }
+  LocalCopy->KeepReplacedAs = SetAsideName(LocalPath, "old");
+  LocalCopy->Start();
 }
 
 void TDataBackFrm::RestoreFinished(bool success) {
   if (!success) {
     // The copier replaces the database only with a whole copy: it is as it was.
-    RestoreRefused(PutJournalBack() ? "还原失败，个人配置文件没有改变。" : "还原失败。" + JournalNotBackText());
+    std::string why = LocalCopy ? LocalCopy->FailureReason : "";
+    RestoreRefused(std::string("还原失败，个人配置文件没有改变。") + (why.empty() ? "" : "\r\n原因：" + why));
     return;
   }
-  // Not a name the database looks for: one that cannot be removed now does no harm.
-  if (journalAside_) sys::RemoveFile(JournalAside());
-  journalAside_ = false;
+  ForgetRemadeDatabase(LocalPath);
   ProgressFile->SetPosition(0);
   lblWaitBackup->SetCaption("还原完成");
+  std::string kept = LocalCopy ? LocalCopy->Replaced : "";
+  if (!kept.empty())
+    seams::Dialogs().Ask(Handle(), "还原完成。原来的个人配置文件没有删除，已改名保存为\r\n" + kept, "系统提示",
+                         MB_OK | MB_ICONINFORMATION);
   Application->Terminate();
 }

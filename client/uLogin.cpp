@@ -4,6 +4,8 @@
 #include "client/uMain.h"
 #include "client/uRegisterFrm.h"
 #include "client/uUpdateHint.h"
+#include "core/DamagedDatabase.h"
+#include "core/LocalDbOpen.h"
 #include "core/MD5.h"
 #include "core/uDataOperate.h"
 #include "core/uHelpers.h"
@@ -363,13 +365,18 @@ void TLoginFrm::btnRegisterClick(TObject*) {
 bool TLoginFrm::LocalDatabasesUsable(bool tell) {
   // The server's address is the line chosen in the local databases: without them the
   // server is not what stands in the way, and the user must not be sent looking there.
-  for (const TDatabaseInfo* db : {&PersonalDb, &SystemDb}) {
-    if (db->Opened) continue;
+  for (TDatabaseInfo* db : {&PersonalDb, &SystemDb}) {
+    // One another program held at start may be free by now.
+    if (db->Opened || (tell && ReopenLocalDatabase(*db))) continue;
     SetStatus("当前状态:本地数据库不能使用，不是服务器的问题");
     if (tell)
       ShowMsg("", "无法登录：本地" + db->Caption + "不能使用，不是服务器的问题。\r\n" + db->Path +
                       (db->Failure.empty() ? "" : "\r\n" + db->Failure));
     return false;
+  }
+  if (tell && PersonalDb.ReadOnly && !readOnlyTold_) {
+    readOnlyTold_ = true;
+    ShowMsg("", ReadOnlyDatabaseText(PersonalDb));
   }
   return true;
 }

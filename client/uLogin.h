@@ -90,6 +90,7 @@ class TLoginFrm : public TForm {
   // False, with the status saying so (and, when `tell`, a message naming the file and why),
   // when a local database did not open at start: logging in needs its server line.
   bool LocalDatabasesUsable(bool tell);
+  bool readOnlyTold_ = false;  // a read-only personal database is told at the first login
   void ShowAttempt();
   void CloseStaleConnection();
   void StartConnection();

@@ -8,4 +8,6 @@ list(APPEND core_data_sources
 list(APPEND core_libs db)
 list(APPEND core_data_sources
   ${CMAKE_CURRENT_SOURCE_DIR}/DataNotice.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/DamagedDatabase.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/DamagedDatabase.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/FileAside.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/LocalDbOpen.cpp)

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "core/DataNotice.h"
+#include "core/FileAside.h"
 #include "platform/db/Backup.h"
 #include "platform/db/Connection.h"
 #include "platform/rtl/SysUtils.h"
@@ -27,6 +29,20 @@ struct FileHandle {
     h = INVALID_HANDLE_VALUE;
   }
 };
+
+// A file that may not be replaced is refused as access denied, whether it is read-only or
+// another program has it open: which of the two it is, the file itself says.
+DWORD ReplaceError(const std::string& dst, DWORD error) {
+  if (error != ERROR_ACCESS_DENIED) return error;
+  DWORD attributes = GetFileAttributesA(dst.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY)) return error;
+  HANDLE h = CreateFileA(dst.c_str(), DELETE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h != INVALID_HANDLE_VALUE) {
+    CloseHandle(h);
+    return error;
+  }
+  return GetLastError() == ERROR_SHARING_VIOLATION ? ERROR_SHARING_VIOLATION : error;
+}
 
 }  // namespace
 
@@ -107,7 +123,8 @@ void TCopyQueue::RemoveFirst() {
 // ---- TLocalBackThread
 
 TLocalBackThread::TLocalBackThread(TLocalCopy* owner, std::shared_ptr<TCopyQueue> queue)
-    : FOwner(owner), queue_(std::move(queue)), sourceDatabase_(owner->SourceDatabase), checkCopy_(owner->CheckCopy) {
+    : FOwner(owner), queue_(std::move(queue)), sourceDatabase_(owner->SourceDatabase), checkCopy_(owner->CheckCopy),
+      keepReplacedAs_(owner->KeepReplacedAs) {
   Start();
 }
 
@@ -121,8 +138,13 @@ void TLocalBackThread::Execute() {
   std::string job;
   while (!Terminated() && queue_->TakeFirst(job)) {
     FResult = false;
+    FAside.clear();
+    FWhy.clear();
     try {
       if (ParseJob(job) && FContinue) FResult = CopyOne(FSrc, FDst);
+    } catch (const std::exception& e) {
+      FResult = false;
+      FWhy = StoreFailureReason(e);
     } catch (...) {
       FResult = false;
     }
@@ -152,6 +174,7 @@ bool TLocalBackThread::ParseJob(const std::string& job) {
   }
   std::string folder = sys::ExtractFilePath(FDst);
   if (!folder.empty() && !sys::DirectoryExists(folder) && !sys::ForceDirectories(folder)) {
+    Failed(GetLastError());
     Report("提示:无法创建目标文件夹(" + folder + ")");
     return false;
   }
@@ -163,7 +186,7 @@ bool TLocalBackThread::CopyOne(const std::string& src, const std::string& dst) {
   // so a failed or stopped copy leaves the old destination as it was.
   std::string folder = sys::ExtractFilePath(dst);
   char tmpName[MAX_PATH];
-  if (!GetTempFileNameA(folder.empty() ? "." : folder.c_str(), "cpy", 0, tmpName)) return false;
+  if (!GetTempFileNameA(folder.empty() ? "." : folder.c_str(), "cpy", 0, tmpName)) return Failed(GetLastError());
   // Removed on every way out, an exception from an event handler included, unless it has
   // become the destination.
   struct TempFile {
@@ -174,37 +197,57 @@ bool TLocalBackThread::CopyOne(const std::string& src, const std::string& dst) {
   } tmp{tmpName};
   bool whole = sourceDatabase_ ? CopyDatabase(tmp.path) : CopyFileBlocks(src, tmp.path);
   if (!whole || Terminated()) return false;
-  if (checkCopy_ && !checkCopy_(tmp.path)) return false;
-  if (!MoveFileExA(tmp.path.c_str(), dst.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return false;
+  if (checkCopy_ && !checkCopy_(tmp.path)) {
+    FWhy = "复制出的文件不是完好的数据库，原文件可能已损坏";
+    return false;
+  }
+  if (!keepReplacedAs_.empty() && GetFileAttributesA(dst.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    if (!SetAsideFile(dst, keepReplacedAs_)) return Failed(GetLastError());
+    if (!MoveFileExA(tmp.path.c_str(), dst.c_str(), MOVEFILE_WRITE_THROUGH)) {
+      DWORD error = GetLastError();
+      SetAsideFile(keepReplacedAs_, dst);
+      return Failed(error);
+    }
+    FAside = keepReplacedAs_;
+  } else if (!MoveFileExA(tmp.path.c_str(), dst.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return Failed(ReplaceError(dst, GetLastError()));
+  }
   tmp.path.clear();
   return true;
 }
+
+bool TLocalBackThread::Failed(unsigned long error) {
+  FWhy = FileFailureReason(error);
+  return false;
+}
+
 
 bool TLocalBackThread::CopyFileBlocks(const std::string& src, const std::string& copy) {
   FileHandle in;
   in.h = CreateFileA(src.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                      FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (in.h == INVALID_HANDLE_VALUE) return false;
+  if (in.h == INVALID_HANDLE_VALUE) return Failed(GetLastError());
   LARGE_INTEGER size{};
-  if (!GetFileSizeEx(in.h, &size)) return false;
+  if (!GetFileSizeEx(in.h, &size)) return Failed(GetLastError());
   FSize = size.QuadPart;
   Sync(&TLocalBackThread::DoFileSize);
   FileHandle out;
   out.h = CreateFileA(copy.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (out.h == INVALID_HANDLE_VALUE) return false;
+  if (out.h == INVALID_HANDLE_VALUE) return Failed(GetLastError());
   char buffer[kBlockSize];
   int64_t remaining = FSize;
   while (remaining > 0 && !Terminated()) {
     DWORD want = remaining < kBlockSize ? (DWORD)remaining : kBlockSize, got = 0, written = 0;
     // A read that yields nothing before the end (the file shrank) would never finish.
-    if (!ReadFile(in.h, buffer, want, &got, nullptr) || got == 0 ||
-        !WriteFile(out.h, buffer, got, &written, nullptr) || written != got)
-      return false;
+    if (!ReadFile(in.h, buffer, want, &got, nullptr) || got == 0) return Failed(GetLastError());
+    if (!WriteFile(out.h, buffer, got, &written, nullptr) || written != got)
+      return Failed(written != got && GetLastError() == ERROR_SUCCESS ? ERROR_DISK_FULL : GetLastError());
     remaining -= got;
     FPosition += got;
     Sync(&TLocalBackThread::DoProgress);
   }
-  return remaining == 0 && FSize > 0 && FlushFileBuffers(out.h);
+  if (remaining != 0 || FSize == 0) return false;
+  return FlushFileBuffers(out.h) || Failed(GetLastError());
 }
 
 bool TLocalBackThread::CopyDatabase(const std::string& copy) {
@@ -230,8 +273,9 @@ bool TLocalBackThread::CopyDatabase(const std::string& copy) {
       backup = std::make_unique<TDbBackup>(*source, copy);
       done = backup->Step(0);  // learns the size
       FSize = backup->Size();
-    } catch (...) {
+    } catch (const std::exception& e) {
       failed = true;
+      FWhy = StoreFailureReason(e);
     }
   });
   if (failed || !backup) return false;
@@ -242,8 +286,9 @@ bool TLocalBackThread::CopyDatabase(const std::string& copy) {
       try {
         done = backup->Step(kPagesPerStep);
         FPosition = base + backup->Copied();
-      } catch (...) {
+      } catch (const std::exception& e) {
         failed = true;
+        FWhy = StoreFailureReason(e);
       }
     });
     if (failed) return false;
@@ -251,6 +296,7 @@ bool TLocalBackThread::CopyDatabase(const std::string& copy) {
       idle = 0;
       Sync(&TLocalBackThread::DoProgress);
     } else if (++idle >= kBusySteps) {
+      FWhy = "文件被其他程序占用";
       return false;
     } else {
       Sleep(kBusyPauseMs);
@@ -286,4 +332,10 @@ void TLocalBackThread::DoConfirm() {
   Fire(&TLocalCopy::OnConfirm, FSrc, FDst, FContinue);
 }
 
-void TLocalBackThread::DoFinish() { Fire(&TLocalCopy::OnFinish, FResult); }
+void TLocalBackThread::DoFinish() {
+  if (FOwner) {
+    FOwner->Replaced = FResult ? FAside : "";
+    FOwner->FailureReason = FResult ? "" : FWhy;
+  }
+  Fire(&TLocalCopy::OnFinish, FResult);
+}

@@ -71,6 +71,10 @@ class TLocalBackThread final : public TThread {
   // Taken from the owner at the start.
   std::function<TDbConnection*()> sourceDatabase_;
   std::function<bool(const std::string&)> checkCopy_;
+  std::string keepReplacedAs_;
+  // A step that failed notes why; the reason goes with the job's end.
+  bool Failed(unsigned long error);
+  std::string FAside, FWhy;
   int inEvent_ = 0;
   std::string FSrc, FDst, FMsg;
   int64_t FSize = 0;
@@ -111,6 +115,16 @@ class TLocalCopy : public TObject {
   // CheckCopy (called on the worker thread): whether a whole copy may replace its
   // destination; one it refuses is removed and its job fails.
   std::function<bool(const std::string& copy)> CheckCopy;
+  // KeepReplacedAs: when set, the file a whole copy replaces is not deleted: it is renamed
+  // to this name first, with its journal (FileAside.h), and put back if the copy then cannot
+  // take its place.
+  std::string KeepReplacedAs;
+
+  // Of the job that finished last, read in OnFinish: where the replaced file went ("" when
+  // none was kept), and why the job failed, in the user's words ("" when it did not, or
+  // nothing more is known).
+  std::string Replaced;
+  std::string FailureReason;
 
  private:
   std::shared_ptr<TCopyQueue> queue_;

@@ -7,16 +7,12 @@
 #include <functional>
 #include <vector>
 
-#include "core/CleanClose.h"
-#include "core/DamagedDatabase.h"
 #include "core/DataNotice.h"
-#include "core/uDataOperate.h"
-#include "core/uHelpers.h"
+#include "core/FileAside.h"
 #include "core/uSettings.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
-#include "platform/rtl/Seams.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -184,13 +180,16 @@ bool FieldExists(TDbQuery& dataSet, const std::string& name) {
 }
 
 void CreateLocalDatabase(bool isSystem, const std::string& path, const std::string& password) {
+  (void)MakeLocalDatabase(isSystem, path, password);
+}
+
+std::string MakeLocalDatabase(bool isSystem, const std::string& path, const std::string& password) {
   std::string cs = DatabaseConnectionString(path, password);
   try {
     TDbConnection::CreateDatabase(cs);
-  } catch (const std::exception&) {
-    // The open step that follows reports it. A file that another start made meanwhile is
-    // not this one's to remove.
-    return;
+  } catch (const std::exception& e) {
+    // A file that another start made meanwhile is not this one's to remove.
+    return StoreFailureReason(e);
   }
   try {
     Session s(cs);
@@ -207,13 +206,15 @@ void CreateLocalDatabase(bool isSystem, const std::string& path, const std::stri
       AppendRows(s.query, "SelfConfig", {"KeyName", "KeyValue"}, {{"Line", "网通线路"}});
       SeedShortMessage(s.query);
     }
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     // A file left half made (a full disk, say) would open without its seed rows, and the
     // next start's check would only add its missing tables: leave none, so the open step
     // that follows reports the failure and the next start makes the file whole.
-    sys::RemoveFile(path + "-journal");
+    sys::RemoveFile(JournalOf(path));
     sys::RemoveFile(path);
+    return StoreFailureReason(e);
   }
+  return "";
 }
 
 namespace {
@@ -290,112 +291,3 @@ void CheckLocalDatabase(bool isSystem, const std::string& path, const std::strin
   }
 }
 
-bool OpenOrCreateDatabase(TDatabaseInfo& db) { return OpenOrCreateDatabase(db, nullptr); }
-
-bool OpenOrCreateDatabase(TDatabaseInfo& db, TDbConnection* keep) {
-  db.ConnectionString = DatabaseConnectionString(db.Path, db.Password);
-  db.Failure.clear();
-  TDbConnection test(nullptr);
-  test.SetConnectionString(db.ConnectionString);
-  test.SetConnectionTimeout(kOpenTimeout);
-  // An empty file is what a crash or a full disk leaves of a file being made: it holds
-  // nothing, and counts as missing.
-  if (IsEmptyFile(db.Path)) SetAsideEmptyFile(db.Path);
-  bool failed = false;
-  std::string reason;
-  if (!sys::FileExists(db.Path)) {
-    // A first start may find no DataConfig folder at all.
-    sys::ForceDirectories(sys::ExtractFilePath(db.Path));
-    CreateLocalDatabase(db.IsSystem, db.Path, db.Password);
-  } else {
-    // The opening and the check work over one connection: a file that cannot be opened is
-    // not checked, and its failure is the result (opening again would only wait for the same
-    // lock once more).
-    try {
-      test.Open();
-      // Reading every page of the personal database takes longer with every week of
-      // history; a file left as a run that ended normally found it cannot have been damaged
-      // since. The system database is a few pages.
-      CheckLocalDatabase(test, db.IsSystem, db.IsSystem || !UnchangedSinceCleanClose(db.Path));
-    } catch (const EDatabaseError& e) {
-      test.Close();
-      if (!e.Damaged()) {
-        failed = true;
-        reason = StoreFailureReason(e);
-      } else if (!ReplaceDamagedDatabase(db)) {
-        // The user has been told what to do with it.
-        db.Opened = false;
-        return false;
-      }
-    } catch (const std::exception& e) {
-      test.Close();
-      failed = true;
-      reason = e.what();
-    }
-  }
-  if (!failed) {
-    try {
-      test.Open();
-    } catch (const std::exception& e) {
-      failed = true;
-      reason = StoreFailureReason(e);
-    }
-  }
-  if (failed) {
-    db.Failure = reason.empty() ? "无法打开" : reason;
-    seams::Dialogs().Ask(nullptr, "连接本地数据库出错,请检查数据库设置!", "连接数据库出错", MB_OK | MB_ICONQUESTION);
-  }
-  db.Opened = test.Connected();
-  if (db.Opened && keep) keep->Adopt(test);
-  return db.Opened;
-}
-
-// Every step past the opening is guarded: a database that is missing, damaged or half made
-// must not keep the program from starting.
-static void StartStep(const char* what, const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const std::exception& e) {
-    WriteErrorLog(std::string(e.what()) + "StartRoutine," + what + "出错");
-  }
-}
-
-void StartLocalDatabases(const std::string& programFolder) {
-  std::string folder = sys::IncludeTrailingBackslash(programFolder);
-  SystemDb.Caption = "系统数据库系统";
-  SystemDb.Path = folder + "DataConfig\\LocalDb.mdb";
-  SystemDb.Password = kDatabasePassword;
-  PersonalDb.Caption = "个人信息数据库系统";
-  PersonalDb.Path = folder + "DataConfig\\LocalConfig.mdb";
-  PersonalDb.Password = kDatabasePassword;
-
-  // The data module's connections take over the tested ones: each file is opened once.
-  SystemDb.IsSystem = true;
-  if (!OpenOrCreateDatabase(SystemDb, Data ? Data->ADOConnection : nullptr)) WriteErrorLog("本地系统数据库读取出错");
-  SystemDb.IsSystem = false;
-  if (!OpenOrCreateDatabase(PersonalDb, Data ? Data->AdoConnSecond : nullptr)) WriteErrorLog("本地个人数据库读取出错");
-
-  if (!Data) return;
-  // Connected to the file named, whether taken over or opened here.
-  auto connect = [](TDbConnection& c, const std::string& cs) {
-    if (c.ConnectionString() != cs) c.SetConnectionString(cs);
-    c.Open();
-  };
-  if (SystemDb.Opened)
-    StartStep("ReadConfig", [&] {
-      connect(*Data->ADOConnection, SystemDb.ConnectionString);
-      TDbBatch batch(*Data->ADOConnection);
-      SeoQueryUrl = Data->ReadConfig("SeoUrl", "QueryUrl");
-      DomainQueryUrl = Data->ReadConfig("SeoUrl", "Domainurl");
-    });
-  if (PersonalDb.Opened)
-    StartStep("ReadShortMessages", [&] {
-      connect(*Data->AdoConnSecond, PersonalDb.ConnectionString);
-      TDbBatch batch(*Data->AdoConnSecond);
-      if (ShortWords) {
-        ShortWords->Clear();
-        Data->ReadShortMessages(*ShortWords);
-      }
-      Data->ReadDomainHintDate();
-    });
-}

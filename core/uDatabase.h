@@ -1,7 +1,8 @@
-// The two local databases: their descriptor records, opening and creating them, and the
-// check that completes an older file with the tables and columns it lacks.
+// The two local databases: their descriptor records, their schema, making a file of either,
+// and the check that completes an older file with the tables and columns it lacks.
 // Contract: descriptors are plain values; the connections belong to the global data module.
-// GUI thread only.
+// GUI thread only. What the start does with a file that is there but cannot serve is
+// DamagedDatabase.h's; the start's steps are LocalDbOpen.h's.
 #pragma once
 #include <string>
 
@@ -19,6 +20,13 @@ struct TDatabaseInfo {
   // Why the last open did not succeed, in the user's words ("" when it did): the login
   // window tells the user that the local database is what stands in the way.
   std::string Failure;
+  // The file is damaged and was left where it was: the user has been told what to do with
+  // it, and opening it again would find the same. Any other failure may pass (a lock).
+  bool Damaged = false;
+  // It opened, but can only be read: nothing the program stores there is kept.
+  bool ReadOnly = false;
+  // The file in use is one the program made again in place of an empty or damaged one.
+  bool Remade = false;
 };
 
 // Seed rows of the server lines besides the service's web server (deployment values).
@@ -29,19 +37,12 @@ inline constexpr const char* kSecondLineHost = "line2.karvell.example";
 // (a value holding ';' goes in double quotes)
 std::string DatabaseConnectionString(const std::string& path, const std::string& password);
 
-// Completes the descriptor's connection string, creates the file (and its folder) when it is
-// missing or empty, or adds what an existing whole file lacks, then tries to open it (an
-// existing personal database is read page by page only when it changed since a run last
-// ended normally with it, see CleanClose.h); sets
-// Opened (and Failure) and returns Opened. A damaged file is handled by
-// ReplaceDamagedDatabase (it is never changed, only set aside); any other failure to open
-// shows "连接本地数据库出错,请检查数据库设置!".
-bool OpenOrCreateDatabase(TDatabaseInfo& db);
-// The same; when it opens, `keep` (if given) takes over the tested connection.
-bool OpenOrCreateDatabase(TDatabaseInfo& db, TDbConnection* keep);
 // Makes the file with the tables and seed rows of one schema. Fails silently: the open
 // that follows reports it.
 void CreateLocalDatabase(bool isSystem, const std::string& path, const std::string& password);
+// The same; gives "" when the file was made whole, else why not, in the user's words (a file
+// not made whole is removed).
+std::string MakeLocalDatabase(bool isSystem, const std::string& path, const std::string& password);
 // Adds the missing tables (with their seeds), the missing columns of JsScriptPath and the
 // index of ChatMsg to an existing file; stops silently at the first failure. Nothing is
 // added to a damaged file.
@@ -51,12 +52,6 @@ void CheckLocalDatabase(bool isSystem, const std::string& path, const std::strin
 // added; a failure of a later step is swallowed and leaves the tables after it for the
 // next start. Also adds the index of ChatMsg by partner and date where it is missing.
 void CheckLocalDatabase(TDbConnection& open, bool isSystem, bool checkWhole = true);
-
-// The start routine's database steps, for the program in `programFolder`: fills SystemDb
-// and PersonalDb, opens or creates both files (a failure is written to the error log), and
-// through the global data module connects them and reads the query addresses, the
-// quick-reply phrases and the domain reminder. Start-up goes on whatever fails here.
-void StartLocalDatabases(const std::string& programFolder);
 
 // True when the open data set has a field of that name; names compare without regard to
 // case, as the database's own do.

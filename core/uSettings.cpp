@@ -1,6 +1,7 @@
 #include "core/uSettings.h"
 
 #include "core/DataNotice.h"
+#include "core/LocalDbOpen.h"
 #include "core/uDatabase.h"
 #include "core/uDataOperate.h"
 #include "core/uHelpers.h"

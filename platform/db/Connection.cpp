@@ -57,19 +57,31 @@ struct OwnedDb {
 // The password stored in the file, or false when the file is not a database of ours. A file
 // that cannot be read now (another program holds it locked) raises instead: it may be ours.
 bool StoredPassword(sqlite3* db, std::string& password) {
+  // Only SQLite's verdict on the file itself says it is not ours: not a database, damaged,
+  // or a database without our table. Any other result (locked, read-only with a journal to
+  // roll back, a journal that cannot be opened, no memory) says nothing of what it holds.
+  auto notOurs = [](int code) { return code == SQLITE_ERROR || code == SQLITE_NOTADB || code == SQLITE_CORRUPT; };
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v2(db, "SELECT Value FROM MSysDbInfo WHERE Name='Password'", -1, &st, nullptr) != SQLITE_OK) {
-    int code = ErrorCode(db);
-    if (code == SQLITE_BUSY || code == SQLITE_LOCKED || code == SQLITE_IOERR || code == SQLITE_NOMEM) throw Failure(db);
-    return false;
+    if (notOurs(ErrorCode(db))) return false;
+    throw Failure(db);
   }
-  bool found = sqlite3_step(st) == SQLITE_ROW;
-  if (found) {
+  std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> owned(st, sqlite3_finalize);
+  int rc = sqlite3_step(st);
+  if (rc == SQLITE_ROW) {
     const unsigned char* text = sqlite3_column_text(st, 0);
     password = sys::Utf8ToAnsi(text ? reinterpret_cast<const char*>(text) : "");
+    return true;
   }
-  sqlite3_finalize(st);
-  return found;
+  if (rc == SQLITE_DONE || notOurs(ErrorCode(db))) return false;
+  throw Failure(db);
+}
+
+// Whether the system refused the file because another program has it open: SQLite reports
+// that as a file it cannot open, which would send the user looking in the wrong place.
+bool HeldElsewhere(sqlite3* db) {
+  int e = db ? sqlite3_system_errno(db) : 0;
+  return e == ERROR_SHARING_VIOLATION || e == ERROR_LOCK_VIOLATION;
 }
 
 }  // namespace
@@ -143,7 +155,8 @@ void TDbConnection::Open() {
   if (retired_) throw EDatabaseError("The database file '" + path + "' is being replaced");
   OwnedDb h;
   int rc = OpenFile(path, SQLITE_OPEN_READWRITE, &h.db);
-  if (rc != SQLITE_OK) throw EDatabaseError("Could not find file '" + path + "': " + ErrorText(h.db), rc & 0xff);
+  if (rc != SQLITE_OK)
+    throw EDatabaseError("Could not find file '" + path + "': " + ErrorText(h.db), HeldElsewhere(h.db) ? SQLITE_BUSY : rc & 0xff);
   sqlite3_busy_timeout(h.db, timeoutSeconds_ * 1000);
   std::string stored;
   if (!StoredPassword(h.db, stored)) throw EDatabaseError("Unrecognized database format '" + path + "'.", SQLITE_NOTADB);
@@ -166,6 +179,8 @@ void TDbConnection::Adopt(TDbConnection& other) {
 void TDbConnection::EndBackups() {
   while (!backups_.empty()) backups_.back()->SourceClosing();
 }
+
+bool TDbConnection::ReadOnly() const { return db_ && sqlite3_db_readonly(db_, "main") == 1; }
 
 void TDbConnection::Close() {
   EndBackups();

@@ -59,6 +59,8 @@ class TDbConnection : public TComponent {
   void Open();
   void Close();
   bool Connected() const { return db_ != nullptr; }
+  // Whether the open file can only be read (SQLite opens a file it may not write read-only).
+  bool ReadOnly() const;
   // Takes over the other connection's open file and its connection string (closing this
   // one's first); the other is left closed, and copies taken through it end. This connection's timeout applies from now on.
   void Adopt(TDbConnection& other);

@@ -66,6 +66,8 @@ class Copy {
     if (path_.empty()) return;
     DWORD e = GetLastError();
     ForgetCached(path_);
+    // Whatever attributes it took from the file, it goes.
+    SetFileAttributesA(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileA(path_.c_str());
     SetLastError(e);
   }
@@ -111,10 +113,16 @@ bool TIniFile::WriteValues(const std::vector<TIniValue>& values) {
   // The profile functions rewrite the whole file, and a disk that fills up meanwhile cuts it
   // short without an error. So the change goes to a copy, which is read back before it
   // replaces the file: the file is either the old one or the new one, never part of either.
+  DWORD attributes = GetFileAttributesA(fileName_.c_str());
+  bool existed = attributes != INVALID_FILE_ATTRIBUTES;
+  // A read-only file is not written, as the profile functions themselves would not.
+  if (existed && (attributes & FILE_ATTRIBUTE_READONLY)) return Fail(ERROR_ACCESS_DENIED);
   Copy copy(fileName_);
   if (copy.Path().empty()) return false;
-  bool existed = GetFileAttributesA(fileName_.c_str()) != INVALID_FILE_ATTRIBUTES;
-  if (existed && !CopyFileA(fileName_.c_str(), copy.Path().c_str(), FALSE)) return false;
+  // The copy takes the file's attributes with its text; only the text is wanted.
+  if (existed && (!CopyFileA(fileName_.c_str(), copy.Path().c_str(), FALSE) ||
+                  !SetFileAttributesA(copy.Path().c_str(), FILE_ATTRIBUTE_NORMAL)))
+    return false;
   Snapshot expected = existed ? Read(*this) : Snapshot{};
   SetLastError(ERROR_SUCCESS);
   for (const TIniValue& v : values) {

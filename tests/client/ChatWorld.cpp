@@ -1,6 +1,7 @@
 // The chat tests' world; see ChatWorld.h.
 #include "tests/client/ChatWorld.h"
 
+#include "core/LocalDbOpen.h"
 #include "core/MD5.h"
 #include "core/uDataOperate.h"
 #include "core/uDatabase.h"

@@ -2,6 +2,7 @@
 // what the user is told, and that the files afterwards are what they were. The file systems
 // are the test's own (small-disks.sh mounts them and names them in the environment).
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -146,6 +147,9 @@ void PadIni(const std::string& path) {
   sys::WriteFileBytes(path, text);
 }
 
+// What a file that may only be read, and whose journal waits to be rolled back, is told by.
+const std::string kCause = "文件或文件夹只读，无法写入";
+
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // What a chat window's conversation (its first rich edit) shows.
@@ -156,6 +160,21 @@ std::string Conversation(HWND chat) {
   DWORD_PTR got = 0;
   SendMessageTimeoutA(edit, WM_GETTEXT, t.size(), (LPARAM)t.data(), SMTO_NORMAL, 5000, &got);
   return t.substr(0, std::min<size_t>(got, t.size()));
+}
+
+// The journal of a change to the database that was never finished, as a program that ended
+// in the middle of writing leaves it; the database itself is as it was before the change.
+// Written without waiting for the disk, its header is whole from the start: it is hot.
+std::string PendingJournal(const std::string& db) {
+  sqlite3* h = nullptr;
+  std::string journal;
+  if (sqlite3_open_v2(sys::AnsiToUtf8(db).c_str(), &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+      sqlite3_exec(h, "PRAGMA synchronous=OFF; BEGIN IMMEDIATE; UPDATE SelfConfig SET KeyValue='changed'", nullptr, nullptr,
+                   nullptr) == SQLITE_OK)
+    journal = sys::ReadFileBytes(db + "-journal");
+  sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(h);
+  return journal;
 }
 
 }  // namespace
@@ -254,6 +273,11 @@ TEST(DamagedDisk, AReadOnlyProgramFolderChangesNoFileAndSaysWhatWasNotKept) {
   const std::string personal = sys::ReadFileBytes(app.File("DataConfig\\LocalConfig.mdb"));
   Process p(ro + "\\Client.exe");
   ASSERT_TRUE(Program::LogIn(p, true));
+  // Mend: a personal database that can only be read is told at login (only the error log
+  // said it); the login goes on.
+  std::string readOnly = NextBox(p, "read-only-db.png");
+  EXPECT_TRUE(Has(readOnly, "本地个人信息数据库系统的文件只能读，不能写入：\r\n" + ro + "\\DataConfig\\LocalConfig.mdb"))
+      << readOnly;
   std::string told = NextBox(p, "read-only-ini.png");
   EXPECT_TRUE(Has(told, "登录设置（记住密码）未能保存到" + ro + "\\Client.ini：文件或文件夹只读，无法写入")) << told;
   HWND main = Program::MainWindow(p);
@@ -269,4 +293,32 @@ TEST(DamagedDisk, AReadOnlyProgramFolderChangesNoFileAndSaysWhatWasNotKept) {
   EXPECT_TRUE(Quit(p, main).empty());
   EXPECT_EQ(sys::ReadFileBytes(app.File("Client.ini")), ini);
   EXPECT_EQ(sys::ReadFileBytes(app.File("DataConfig\\LocalConfig.mdb")), personal);
+}
+
+// Mend: a read-only personal database whose last change waits in its journal was called
+// damaged and offered to be set aside; it only cannot be written now. The box names the file
+// and the cause, and nothing is offered; the login says the same.
+TEST(DamagedDisk, MendAReadOnlyDatabaseWithAPendingJournalIsNotCalledDamaged) {
+  Program app(Place("KARV_WRITABLE_FOLDER") + "\\journal", "127.0.0.156");
+  std::string ro = Place("KARV_READONLY_VIEW") + "\\journal";
+  std::string db = app.File("DataConfig\\LocalConfig.mdb");
+  std::string journal = PendingJournal(db);
+  ASSERT_GT(journal.size(), 512u);
+  sys::WriteFileBytes(db + "-journal", journal);
+  const std::string before = sys::ReadFileBytes(db);
+  Process p(ro + "\\Client.exe");
+  std::string text = NextBox(p, "read-only-pending-journal.png");
+  EXPECT_TRUE(Has(text, "连接本地数据库出错,请检查数据库设置!\r\n\r\n" + ro + "\\DataConfig\\LocalConfig.mdb\r\n" + kCause))
+      << text;
+  EXPECT_FALSE(Has(text, "损坏")) << text;
+  EXPECT_FALSE(Has(text, "改名")) << text;
+  HWND login = Program::Login(p);
+  ASSERT_NE(login, nullptr);
+  TypeLogin(login, "10001", "demo");
+  std::string refused = NextBox(p, "read-only-pending-journal-login.png");
+  EXPECT_TRUE(Has(refused, "无法登录：本地个人信息数据库系统不能使用") && Has(refused, kCause)) << refused;
+  PostClick(FindChildByText(login, "Button", "退出"));
+  EXPECT_TRUE(p.Ended(20000));
+  EXPECT_EQ(sys::ReadFileBytes(db), before);
+  EXPECT_EQ(sys::ReadFileBytes(db + "-journal"), journal);
 }

@@ -12,6 +12,7 @@
 #include "core/uSettings.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/client/ClientProcess.h"
+#include "tests/client/StandIns.h"
 
 using namespace client_test;
 
@@ -171,4 +172,48 @@ TEST(DamagedMachine, AJunkSystemDatabaseIsSetAsideAndMadeAgain) {
   ASSERT_TRUE(p.Ended(20000));
   EXPECT_EQ(sys::ReadFileBytes(app.File("DataConfig\\" + aside[0])), Junk());
   EXPECT_TRUE(IsDatabaseOfOurs(path));
+}
+
+// Mend: a personal database that another program held open at start was blamed on "database
+// settings", and it stayed unusable until the program was restarted. The box names the file
+// and the cause and offers nothing to set aside; a "登陆" once the other program has let go
+// opens it and logs in.
+TEST(DamagedMachine, MendAPersonalDatabaseHeldByAnotherProgramIsNamedAndOpenedAtTheNextLogin) {
+  AppFolder app;
+  StandIns standIns;
+  ASSERT_TRUE(standIns.Start(app, "127.0.0.154"));
+  std::string path = app.File("DataConfig\\LocalConfig.mdb");
+  CreateLocalDatabase(false, path, kDatabasePassword);
+  // Opened by another program that shares it with nobody.
+  HANDLE held = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  Process p(app.Exe());
+  std::string text;
+  HWND box = WaitForMessageBox(p.Id(), text);
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(text.find(path + "\r\n文件被其他程序占用"), std::string::npos) << text;
+  EXPECT_NE(text.find("点“登陆”即可再试"), std::string::npos) << text;
+  EXPECT_EQ(text.find("损坏"), std::string::npos) << text;
+  EXPECT_EQ(text.find("改名"), std::string::npos) << text;
+  SaveWindowShot(box, Screenshots() + "personal-db-held.png");
+  Answer(box, IDOK);
+  HWND login = LoginWindow(p);
+  ASSERT_NE(login, nullptr);
+  ASSERT_TRUE(Idle(login));
+  // Still held: the login says what stands in the way.
+  TypeLogin(login, "10001", "demo");
+  box = WaitForMessageBox(p.Id(), text);
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(text.find("无法登录：本地个人信息数据库系统不能使用"), std::string::npos) << text;
+  EXPECT_NE(text.find("文件被其他程序占用"), std::string::npos) << text;
+  Answer(box, IDOK);
+  ASSERT_TRUE(Idle(login));
+  CloseHandle(held);
+  TypeLogin(login, "10001", "demo");
+  HWND main = nullptr;
+  EXPECT_TRUE(WaitFor([&] { return (main = FindVisibleWindow(p.Id(), "TMainFrm")) != nullptr; }, 20000));
+  EXPECT_TRUE(standIns.server.IsOnline(10001));
+  if (main) PostMessageA(main, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(p.Ended(20000));
+  EXPECT_TRUE(SetAside(app).empty());
 }

@@ -20,6 +20,7 @@
 #include "client/uUpdateHint.h"
 #include "client/uZiXun.h"
 #include "client/MessageBlock.h"
+#include "core/LocalDbOpen.h"
 #include "core/MD5.h"
 #include "core/PersonalDbCheck.h"
 #include "core/ServiceReplies.h"
@@ -1221,7 +1222,7 @@ TEST_F(ChildWorld, ADatabaseDamagedAtTheStartIsNotBackedUp) {
 TEST_F(ChildWorld, ADatabaseDamagedWhileTheProgramRunsIsNotBackedUp) {
   ASSERT_TRUE(PersonalDb.Opened);
   ZeroTheMiddle(ProgramFolder() + "DataConfig\\LocalConfig.mdb");
-  EXPECT_EQ(BackUpAndWait(), "开始备份|备份失败，原有的备份没有改变。");
+  EXPECT_EQ(BackUpAndWait(), "开始备份|备份失败，原有的备份没有改变。\r\n原因：复制出的文件不是完好的数据库，原文件可能已损坏");
 }
 
 // Chat windows opened by messages during the copy store their conversations as they close.

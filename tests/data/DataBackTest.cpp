@@ -238,8 +238,49 @@ TEST(BackupCopier, AFailedReplaceLeavesTheOldDestinationWhole) {
   ASSERT_TRUE(r.WaitFinishes(1));
   CloseHandle(held);
   EXPECT_EQ(r.events.back(), "finish:false");
+  // Mend: a failed backup says why, as a failed write of the settings does.
+  EXPECT_EQ(copier.FailureReason, "文件被其他程序占用");
   EXPECT_EQ(datatest::ReadBytes(dir.File("bak\\a.mdb")), "the old backup");
   EXPECT_EQ(FilesIn(dir.File("bak\\")), Events{"a.mdb"});
+}
+
+// Mend: what a copy replaced was deleted. With KeepReplacedAs, the replaced file and its
+// journal go to that name first; when the journal cannot follow (another program holds it)
+// nothing moves and the job fails, saying why.
+TEST(BackupCopier, MendAReplacedFileIsKeptWithItsJournalOrNotReplaced) {
+  for (bool journalHeld : {false, true}) {
+    SCOPED_TRACE(journalHeld ? "journal held" : "journal free");
+    testing_support::TempDir dir;
+    datatest::WriteBytes(dir.File("a.mdb"), Bytes(5000));
+    datatest::WriteBytes(dir.File("db.mdb"), "the old database");
+    datatest::WriteBytes(dir.File("db.mdb-journal"), "its journal");
+    HANDLE held = journalHeld ? CreateFileA(dir.File("db.mdb-journal").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
+                              : INVALID_HANDLE_VALUE;
+    TLocalCopy copier;
+    Recorder r;
+    r.Attach(copier);
+    copier.KeepReplacedAs = dir.File("db.old-1.mdb");
+    copier.AddJob(dir.File("a.mdb"), dir.File("db.mdb"));
+    copier.Start();
+    ASSERT_TRUE(r.WaitFinishes(1));
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+    if (journalHeld) {
+      EXPECT_EQ(r.events.back(), "finish:false");
+      EXPECT_EQ(copier.Replaced, "");
+      EXPECT_EQ(copier.FailureReason, "文件被其他程序占用");
+      EXPECT_EQ(datatest::ReadBytes(dir.File("db.mdb")), "the old database");
+      EXPECT_EQ(datatest::ReadBytes(dir.File("db.mdb-journal")), "its journal");
+      EXPECT_FALSE(sys::FileExists(dir.File("db.old-1.mdb")));
+    } else {
+      EXPECT_EQ(r.events.back(), "finish:true");
+      EXPECT_EQ(copier.Replaced, dir.File("db.old-1.mdb"));
+      EXPECT_EQ(datatest::ReadBytes(dir.File("db.mdb")), Bytes(5000));
+      EXPECT_FALSE(sys::FileExists(dir.File("db.mdb-journal")));
+      EXPECT_EQ(datatest::ReadBytes(dir.File("db.old-1.mdb")), "the old database");
+      EXPECT_EQ(datatest::ReadBytes(dir.File("db.old-1.mdb-journal")), "its journal");
+    }
+  }
 }
 
 TEST(BackupCopier, ABackupOfThePersonalDatabaseInUseOpensWithItsRows) {

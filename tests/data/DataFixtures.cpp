@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "core/LocalDbOpen.h"
 #include "core/uDatabase.h"
 #include "core/uHelpers.h"
 #include "core/uSettings.h"

@@ -6,10 +6,14 @@
 #include <sqlite3.h>
 
 #include "core/CleanClose.h"
+#include "core/DamagedDatabase.h"
+#include "core/FileAside.h"
+#include "core/LocalDbOpen.h"
 #include "core/uDataOperate.h"
 #include "core/uDatabase.h"
 #include "core/uSettings.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/forms/Forms.h"
 #include "platform/rtl/StringList.h"
@@ -443,13 +447,180 @@ TEST(LocalDatabases, MendALockedFileIsGivenUpWithinTheTestConnectionsTime) {
   sqlite3_close(holder);
   EXPECT_FALSE(opened);
   EXPECT_FALSE(db.Opened);
+  EXPECT_FALSE(db.Damaged);
   ASSERT_EQ(folder.dialogs.calls.size(), 1u);
-  EXPECT_EQ(folder.dialogs.calls[0].text, "连接本地数据库出错,请检查数据库设置!");
+  // Mend: the message names the file and the cause (it said only "check the settings").
+  EXPECT_EQ(folder.dialogs.calls[0].text.find("连接本地数据库出错,请检查数据库设置!\r\n\r\n" + path + "\r\n文件被其他程序占用"), 0u)
+      << folder.dialogs.calls[0].text;
   EXPECT_GE(took, 4000u);  // it did wait for the lock
   EXPECT_LT(took, 9000u) << "waited " << took << " ms";
   // Once the lock is gone, the same file opens and gets its tables.
   EXPECT_TRUE(OpenOrCreateDatabase(db));
   EXPECT_EQ(UserTables(path), kPersonalTables);
+}
+
+// Mend: a personal database that another program held at start stayed unusable until the
+// program was restarted. The login opens it again once it is free, quietly, and the data
+// module reads from it; a damaged one is not tried again.
+TEST(LocalDatabases, MendAFileHeldAtStartIsOpenedAgainOnceFree) {
+  Start s;
+  s.Run();
+  s.data.reset();
+  s.folder.dialogs.calls.clear();
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(sys::AnsiToUtf8(s.Personal()).c_str(), &holder, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  ShortWords->Clear();
+  PersonalDb = TDatabaseInfo{};  // as a new run finds it
+  s.Run();
+  EXPECT_FALSE(PersonalDb.Opened);
+  EXPECT_EQ(s.folder.dialogs.calls.size(), 1u);
+  EXPECT_NE(PersonalDb.Failure.find("文件被其他程序占用"), std::string::npos) << PersonalDb.Failure;
+  EXPECT_EQ(ShortWords->Count(), 0);
+  sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(holder);
+  EXPECT_TRUE(ReopenLocalDatabase(PersonalDb));
+  EXPECT_TRUE(PersonalDb.Opened);
+  EXPECT_EQ(s.folder.dialogs.calls.size(), 1u) << "the second opening is quiet";
+  EXPECT_EQ(ShortWords->Count(), 4);
+  std::string line;
+  s.data->ReadLineConfig(line);
+  EXPECT_EQ(line, "网通线路");
+
+  PersonalDb.Opened = false;
+  PersonalDb.Damaged = true;
+  EXPECT_FALSE(ReopenLocalDatabase(PersonalDb));
+}
+
+// Mend: an empty personal database was made again without a word even beside a whole backup,
+// and the next backup replaced the only good copy. Now one box says so and where the restore
+// is; the new database is marked as made again (for the backup window), and the user logs in.
+TEST(LocalDatabases, MendAnEmptyPersonalDatabaseBesideAWholeBackupSaysItCanBeRestored) {
+  for (bool withBackup : {true, false}) {
+    SCOPED_TRACE(withBackup ? "whole backup" : "no backup");
+    Start s;
+    s.Run();
+    s.data.reset();
+    std::string backup = s.folder.File("Bak\\LocalConfig.mdb");
+    if (withBackup) {
+      sys::ForceDirectories(s.folder.File("Bak"));
+      ASSERT_TRUE(CopyFileA(s.Personal().c_str(), backup.c_str(), FALSE));
+    }
+    datatest::WriteBytes(s.Personal(), "");
+    s.folder.dialogs.calls.clear();
+    s.Run();
+    EXPECT_TRUE(PersonalDb.Opened);
+    EXPECT_TRUE(PersonalDb.Remade);
+    EXPECT_TRUE(IsRemadeDatabase(s.Personal()));
+    EXPECT_EQ(RawRows(s.Personal(), "select KeyValue from SelfConfig"), Rows{"网通线路"});
+    if (!withBackup) {
+      EXPECT_TRUE(s.folder.dialogs.calls.empty());
+      continue;
+    }
+    ASSERT_EQ(s.folder.dialogs.calls.size(), 1u);
+    const auto& told = s.folder.dialogs.calls[0];
+    EXPECT_EQ(told.flags, (unsigned)(MB_OK | MB_ICONWARNING));
+    EXPECT_EQ(told.text.find("个人信息数据库文件是空的"), 0u) << told.text;
+    for (const std::string& part : {s.Personal(), std::string("已重新建立"), backup,
+                                    std::string("完好，可以用它还原：请在登录窗口点“系统设置”，选“系统还原”。")})
+      EXPECT_NE(told.text.find(part), std::string::npos) << part << "\n" << told.text;
+    ForgetRemadeDatabase(s.Personal());
+    EXPECT_FALSE(IsRemadeDatabase(s.Personal()));
+  }
+}
+
+// Mend: a database made anew beside the journal of the file that was there before (removed
+// or renamed without it) lost that journal to the new file's first opening. It is set aside.
+TEST(LocalDatabases, MendAJournalWithoutItsFileIsSetAsideBeforeANewFileIsMade) {
+  testing_support::FixedClock clock;
+  clock.now = dt::Encode({2026, 12, 13, 7, 0, 1});
+  seams::ScopedSeam<seams::IClock> clockSeam(&clock);
+  Start s;
+  sys::ForceDirectories(s.folder.File("DataConfig"));
+  datatest::WriteBytes(s.Personal() + "-journal", "the journal of a file set aside");
+  s.Run();
+  EXPECT_TRUE(PersonalDb.Opened);
+  EXPECT_FALSE(sys::FileExists(s.Personal() + "-journal"));
+  EXPECT_EQ(datatest::ReadBytes(s.folder.File("DataConfig\\LocalConfig.damaged-20261213-070001.mdb-journal")),
+            "the journal of a file set aside");
+  EXPECT_FALSE(PersonalDb.Remade) << "a missing file is made, not made again";
+}
+
+// Mend: the system database's box said it was made again even when that failed.
+TEST(LocalDatabases, MendADamagedSystemDatabaseThatCannotBeMadeAgainSaysSo) {
+  Start s;
+  sys::ForceDirectories(s.folder.File("DataConfig"));
+  kDamaged[0].make(s.System());
+  std::string before = datatest::ReadBytes(s.System());
+  {
+    datatest::FullDisk disk(0);
+    s.Run();
+  }
+  EXPECT_FALSE(SystemDb.Opened);
+  ASSERT_GE(s.folder.dialogs.calls.size(), 1u);
+  const std::string& told = s.folder.dialogs.calls[0].text;
+  EXPECT_EQ(told.find("系统数据库文件已损坏，无法打开："), 0u) << told;
+  EXPECT_NE(told.find("但新的数据库没能建立（磁盘空间已满）"), std::string::npos) << told;
+  EXPECT_EQ(told.find("并重新建立"), std::string::npos) << told;
+  Rows aside = SetAside(s);
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(datatest::ReadBytes(s.folder.File("DataConfig\\" + aside[0])), before);
+  EXPECT_FALSE(sys::FileExists(s.System()));
+}
+
+// What a file that could not be opened is told to the user by, for SQLite's results that say
+// nothing of damage; none of them is offered to be set aside.
+TEST(LocalDatabases, MendAFileThatOnlyCannotBeOpenedNowIsNamedByItsCause) {
+  struct Case {
+    int code;
+    const char* said;
+  } cases[] = {
+      {5, "文件被其他程序占用"},  {6, "文件被其他程序占用"}, {8, "文件或文件夹只读，无法写入"},
+      {14, "文件或它的日志文件无法打开（只读、没有权限或被占用）"}, {3, "没有访问这个文件的权限"},
+      {13, "磁盘空间已满"},
+  };
+  for (const Case& c : cases) {
+    EDatabaseError e("engine text", c.code);
+    EXPECT_FALSE(e.Damaged()) << c.code;
+    EXPECT_EQ(OpenFailureReason(e), c.said) << c.code;
+  }
+  EXPECT_EQ(OpenFailureReason(EDatabaseError("engine text", 1)), "engine text");
+}
+
+// When a file is set aside, its journal goes with it, or neither moves.
+TEST(LocalDatabases, MendASetAsideFileTakesItsJournalOrStays) {
+  struct Case {
+    const char* what;
+    bool journal, holdJournal, holdFile, moved;
+  } cases[] = {
+      {"no journal", false, false, false, true},
+      {"with its journal", true, false, false, true},
+      {"journal held", true, true, false, false},
+      {"file held", true, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::TempDir dir;
+    std::string file = dir.File("a.mdb"), aside = dir.File("a.old.mdb");
+    datatest::WriteBytes(file, "file");
+    if (c.journal) datatest::WriteBytes(file + "-journal", "journal");
+    auto hold = [](const std::string& path) {
+      return CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    };
+    HANDLE held = c.holdJournal ? hold(file + "-journal") : c.holdFile ? hold(file) : INVALID_HANDLE_VALUE;
+    bool moved = SetAsideFile(file, aside);
+    DWORD error = GetLastError();
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+    EXPECT_EQ(moved, c.moved);
+    std::string there = c.moved ? aside : file, gone = c.moved ? file : aside;
+    EXPECT_EQ(datatest::ReadBytes(there), "file");
+    EXPECT_FALSE(sys::FileExists(gone));
+    EXPECT_EQ(sys::FileExists(there + "-journal"), c.journal);
+    EXPECT_FALSE(sys::FileExists(gone + "-journal"));
+    if (!c.moved) {
+      EXPECT_EQ(error, (DWORD)ERROR_SHARING_VIOLATION);
+    }
+  }
 }
 
 TEST(LocalDatabases, AFileThatCannotBeMadeIsReportedByTheOpenStep) {

@@ -78,7 +78,107 @@ BOOL CALLBACK FindDunmere(HWND h, LPARAM lp) {
   return FALSE;
 }
 
+// The file's last-written time, or 0 when it is not there.
+uint64_t WrittenAt(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA info{};
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &info)) return 0;
+  return (uint64_t)info.ftLastWriteTime.dwHighDateTime << 32 | info.ftLastWriteTime.dwLowDateTime;
+}
+
+// "系统备份" from the settings window: 确定, and either the question it asks before replacing
+// the backup `file` (its text in `asked`, answered with `answer`) or none; then until a new
+// backup is in place (unless the answer was no). False when it did not come.
+bool BackUp(const Process& client, HWND settings, const std::string& file, std::string& asked, int answer = IDYES) {
+  asked.clear();
+  ClickEntry(settings, kBackup);
+  HWND backup = VisibleWindowOf(client.Id(), "TDataBackFrm");
+  if (!backup) return false;
+  uint64_t before = WrittenAt(file);
+  testing_support::PumpFor(50);  // a new backup gets a later time
+  PostClick(FindChildByText(backup, "Button", "确定"));
+  HWND box = WaitForMessageBox(client.Id(), asked, 3000);
+  if (box) {
+    PostMessageA(box, WM_COMMAND, answer, 0);
+    WaitFor([&] { return !IsWindow(box); });
+  }
+  bool made = true;
+  if (answer == IDYES) {
+    HWND bar = FindChild(backup, [](HWND h) { return ClassOf(h) == "msctls_progress32"; });
+    made = WaitFor([&] { return WrittenAt(file) != before; }, 20000) &&
+           WaitFor([&] { return SendMessageA(bar, PBM_GETPOS, 0, 0) == 0; });
+  } else {
+    testing_support::PumpFor(1000);
+  }
+  PostClick(FindChildByText(backup, "Button", "取消"));
+  return WaitFor([&] { return !IsWindowVisible(backup); }) && made;
+}
+
 }  // namespace
+
+// Mend: an empty personal database was made again without a word even beside a whole
+// backup, and the next "系统备份" replaced the only good copy with the new, empty one. Now one
+// box says so and how to restore, the user still logs in, and while the database is the one
+// made again "系统备份" asks before it replaces the whole backup, naming its date; once the
+// user has said yes, backups overwrite without asking again. An ordinary backup never asks.
+TEST(ClientRestore, MendAnEmptyDatabaseBesideAWholeBackupIsToldAndTheBackupAsksBeforeReplacingIt) {
+  AppFolder app{true};
+  StandIns standIns;
+  ASSERT_TRUE(standIns.Start(app, "127.0.0.155"));
+  std::string backupFile = app.File("Bak\\LocalConfig.mdb"), personal = app.File("DataConfig\\LocalConfig.mdb");
+  std::string asked;
+  {
+    Process client(app.Exe());
+    HWND login = nullptr;
+    HWND settings = OpenSettings(client, login);
+    ASSERT_NE(settings, nullptr);
+    AddPhrase(settings, "备份里的短语");
+    ASSERT_TRUE(BackUp(client, settings, backupFile, asked));
+    EXPECT_EQ(asked, "") << "an ordinary backup asks nothing";
+    ASSERT_TRUE(sys::FileExists(backupFile));
+    PostClick(FindChildByText(settings, "Button", "取消"));
+    ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(settings); }));
+    PostClick(FindChildByText(login, "Button", "退出"));
+    ASSERT_TRUE(client.Ended(20000));
+  }
+  const std::string whole = sys::ReadFileBytes(backupFile);
+  sys::WriteFileBytes(personal, "");  // what a crash leaves
+
+  Process client(app.Exe());
+  std::string told;
+  HWND box = WaitForMessageBox(client.Id(), told);
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(told.find("个人信息数据库文件是空的"), std::string::npos) << told;
+  EXPECT_NE(told.find(personal), std::string::npos) << told;
+  EXPECT_NE(told.find("已重新建立"), std::string::npos) << told;
+  EXPECT_NE(told.find(backupFile), std::string::npos) << told;
+  EXPECT_NE(told.find("完好，可以用它还原：请在登录窗口点“系统设置”，选“系统还原”。"), std::string::npos) << told;
+  SaveWindowShot(box, Screenshots() + "empty-personal-db-with-backup.png");
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  WaitFor([&] { return !IsWindow(box); });
+
+  HWND login = nullptr;
+  HWND settings = OpenSettings(client, login);
+  ASSERT_NE(settings, nullptr);
+  ASSERT_TRUE(BackUp(client, settings, backupFile, asked, IDNO));
+  EXPECT_NE(asked.find("当前的个人信息数据库是程序重新建立的"), std::string::npos) << asked;
+  EXPECT_NE(asked.find("备份文件创建日期["), std::string::npos) << asked;
+  EXPECT_NE(asked.find("确认要用当前的个人信息数据库覆盖这个备份吗?"), std::string::npos) << asked;
+  EXPECT_TRUE(sys::ReadFileBytes(backupFile) == whole) << "the backup was replaced after a no";
+  ASSERT_TRUE(BackUp(client, settings, backupFile, asked, IDYES));
+  EXPECT_NE(asked.find("备份文件创建日期["), std::string::npos) << asked;
+  EXPECT_FALSE(sys::ReadFileBytes(backupFile) == whole) << "a yes replaces it";
+  ASSERT_TRUE(BackUp(client, settings, backupFile, asked));
+  EXPECT_EQ(asked, "") << "confirmed once, the backup is an ordinary one again";
+  PostClick(FindChildByText(settings, "Button", "取消"));
+  ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(settings); }));
+
+  TypeLogin(login, "10001", "demo");
+  HWND main = VisibleWindowOf(client.Id(), "TMainFrm");
+  ASSERT_NE(main, nullptr) << "the user logs in with the database made again";
+  EXPECT_TRUE(standIns.server.IsOnline(10001));
+  PostMessageA(main, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(client.Ended(20000));
+}
 
 TEST(ClientRestore, SystemRestoreEndsClientAndDunmereBringsBackTheBackedUpData) {
   AppFolder app{true};
@@ -125,6 +225,13 @@ TEST(ClientRestore, SystemRestoreEndsClientAndDunmereBringsBackTheBackedUpData) 
   ASSERT_NE(box, nullptr);
   EXPECT_NE(question.find("确认要执行还原操作吗?"), std::string::npos) << question;
   PostMessageA(box, WM_COMMAND, IDYES, 0);
+  WaitFor([&] { return !IsWindow(box); });
+  // The database it replaced is kept, and the tool says where.
+  std::string kept;
+  box = WaitForMessageBox(tool.pid, kept);
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(kept.find("原来的个人配置文件没有删除，已改名保存为"), std::string::npos) << kept;
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
   bool ended = WaitFor([&] { return WaitForSingleObject(toolProcess, 0) == WAIT_OBJECT_0; }, 20000);
   if (!ended) TerminateProcess(toolProcess, 1);
   CloseHandle(toolProcess);

@@ -118,6 +118,19 @@ struct ToolWorld {
 
 const char* kNotSound = "备份文件已损坏或不是个人配置文件";
 
+// The database files set aside in DataConfig (journals not counted), in lower case.
+std::vector<std::string> KeptAside(const ToolFolder& f) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA(f.Db("*.old-*").c_str(), &fd);
+  for (BOOL more = h != INVALID_HANDLE_VALUE; more; more = FindNextFileA(h, &fd)) {
+    std::string name = sys::LowerCase(fd.cFileName);
+    if (name.find("-journal") == std::string::npos) names.push_back(name);
+  }
+  if (h != INVALID_HANDLE_VALUE) FindClose(h);
+  return names;
+}
+
 }  // namespace
 
 TEST(Dunmere, IsAWindowsGuiProgramForTheMachineOfTheTests) {
@@ -200,17 +213,54 @@ TEST(Dunmere, AConfirmedRestoreReplacesTheDatabaseAndTheToolEnds) {
       testing_support::PumpFor(700);  // the skinned frame and the controls have painted
       SaveWindowShot(tool.window, Screenshots() + "dunmere.bmp");
     }
+    std::string before = Bytes(f.Db());
     tool.Ok();
     std::string question = tool.Answer(IDYES, withDataConfig ? "dunmere-question.bmp" : "");
     EXPECT_NE(question.find("备份文件创建日期["), std::string::npos) << question;
     EXPECT_NE(question.find("执行还原操作将会覆盖个人配置文件。"), std::string::npos) << question;
     EXPECT_NE(question.find("确认要执行还原操作吗?"), std::string::npos) << question;
+    if (withDataConfig) {
+      // Mend: the database it replaced is kept beside it, and the user learns where.
+      std::string told = tool.Answer(IDOK, "dunmere-kept.bmp");
+      auto kept = KeptAside(f);
+      ASSERT_EQ(kept.size(), 1u) << told;
+      EXPECT_NE(told.find("还原完成。原来的个人配置文件没有删除，已改名保存为"), std::string::npos) << told;
+      EXPECT_NE(sys::LowerCase(told).find(sys::LowerCase(f.Db(kept[0]))), std::string::npos) << told;
+      EXPECT_EQ(Bytes(f.Db(kept[0])), before);
+      EXPECT_EQ(Bytes(f.Db(kept[0] + "-journal")), "left by a program that died");
+    }
     ASSERT_TRUE(tool.process->Ended(15000)) << "the tool ends by itself";
     EXPECT_EQ(tool.process->ExitCode(), 0u);
     EXPECT_EQ(Bytes(f.Db()), Bytes(f.Backup()));
     EXPECT_TRUE(Holds(Phrases(f.Db()), "备份里的短语"));
     EXPECT_FALSE(sys::FileExists(f.Db("LocalConfig.mdb-journal")));
   }
+}
+
+// Mend: the restore renamed the backup over a damaged database, and whatever the damaged
+// file held that the backup lacked was gone. Now it is set aside, whole, with its journal.
+TEST(Dunmere, MendARestoreOverADamagedDatabaseSetsItAside) {
+  ToolFolder f;
+  MakePersonalDb(f.Backup(), "备份里的短语");
+  sys::ForceDirectories(f.app.File("DataConfig"));
+  std::string damaged = Bytes(f.Backup());
+  damaged = damaged.substr(0, damaged.size() / 2);
+  sys::WriteFileBytes(f.Db(), damaged);
+  sys::WriteFileBytes(f.Db("LocalConfig.mdb-journal"), "the damaged file's journal");
+  Tool tool(f);
+  ASSERT_NE(tool.window, nullptr);
+  tool.Ok();
+  tool.Answer(IDYES);
+  std::string told = tool.Answer(IDOK);
+  ASSERT_TRUE(tool.process->Ended(15000));
+  auto kept = KeptAside(f);
+  ASSERT_EQ(kept.size(), 1u) << told;
+  EXPECT_EQ(kept[0].rfind("localconfig.old-", 0), 0u) << kept[0];
+  EXPECT_NE(sys::LowerCase(told).find(sys::LowerCase(f.Db(kept[0]))), std::string::npos) << told;
+  EXPECT_TRUE(Bytes(f.Db(kept[0])) == damaged);
+  EXPECT_EQ(Bytes(f.Db(kept[0] + "-journal")), "the damaged file's journal");
+  EXPECT_TRUE(Holds(Phrases(f.Db()), "备份里的短语"));
+  EXPECT_FALSE(sys::FileExists(f.Db("LocalConfig.mdb-journal")));
 }
 
 TEST(Dunmere, WithoutABackupOrAfterNoNothingChangesAndTheToolStaysOpen) {
@@ -319,8 +369,10 @@ TEST(Dunmere, WaitsForTheDatabaseToBeFreedAndGivesUpAfterAWhile) {
   tool.Answer(IDYES);
   testing_support::PumpFor(1000);
   CloseHandle(held);
+  EXPECT_NE(tool.Answer(IDOK).find("已改名保存为"), std::string::npos);
   ASSERT_TRUE(tool.process->Ended(15000));
   EXPECT_TRUE(Holds(Phrases(f.Db()), "备份里的短语"));
+  EXPECT_TRUE(Holds(Phrases(f.Db(KeptAside(f).at(0))), "现在的短语"));
 }
 
 // The old database's journal, set aside for the copy, is back beside it: a hot journal lost
@@ -340,7 +392,7 @@ TEST(Dunmere, ClosingTheWindowDuringTheCopyLeavesTheOldDatabaseWhole) {
   ASSERT_TRUE(tool.process->Ended(15000));
   EXPECT_EQ(Bytes(f.Db()), db) << "the copy was cut short, so the database must be the old one";
   EXPECT_EQ(Bytes(journal), "the old database's journal");
-  // No temporary copy or set-aside journal is left beside it.
+  // No temporary copy or set-aside file is left beside it.
   std::vector<std::string> names;
   WIN32_FIND_DATAA fd;
   HANDLE h = FindFirstFileA(f.Db("*").c_str(), &fd);
@@ -353,9 +405,9 @@ TEST(Dunmere, ClosingTheWindowDuringTheCopyLeavesTheOldDatabaseWhole) {
 
 // The session ends during the copy, as the system ends it: every top-level window is asked
 // and told, and the process is ended right after. The database is a whole one (the old one
-// with its journal put back, or the restored one had the copy just finished), never a torn
-// file or one whose journal stays set aside.
-TEST(Dunmere, MendTheSessionsEndDuringTheCopyLeavesAWholeDatabaseAndPutsTheJournalBack) {
+// with its journal, or the restored one had the copy just finished, the old one then set
+// aside with its journal), never a torn file or one that lost its journal.
+TEST(Dunmere, MendTheSessionsEndDuringTheCopyLeavesAWholeDatabaseWithItsJournal) {
   ToolWorld w;
   const ToolFolder& f = w.f;
   MakePersonalDb(f.Backup(), "备份里的短语", 48);
@@ -365,7 +417,6 @@ TEST(Dunmere, MendTheSessionsEndDuringTheCopyLeavesAWholeDatabaseAndPutsTheJourn
   Tool& tool = w.Start();
   ASSERT_NE(tool.window, nullptr);
   ASSERT_TRUE(tool.ConfirmAndWaitForTheCopy());
-  ASSERT_TRUE(sys::FileExists(journal + ".old")) << "set aside while the copy runs";
   std::string report = RunTool("SessionEnder.exe", std::to_string(tool.process->Id()) + " end", 60000);
   EXPECT_EQ(report.rfind("exit 0\n", 0), 0u) << report;
   ASSERT_TRUE(tool.process->Ended(15000));
@@ -376,8 +427,12 @@ TEST(Dunmere, MendTheSessionsEndDuringTheCopyLeavesAWholeDatabaseAndPutsTheJourn
   ASSERT_TRUE(now == w.db || now == restored) << "a torn database of " << now.size() << " bytes";
   if (now == w.db) {
     EXPECT_EQ(Bytes(journal), "the old database's journal");
+  } else {
+    auto kept = KeptAside(f);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(Bytes(f.Db(kept[0] + "-journal")), "the old database's journal");
+    EXPECT_FALSE(sys::FileExists(journal));
   }
-  EXPECT_FALSE(sys::FileExists(journal + ".old")) << "the journal was left set aside";
 }
 
 TEST(Dunmere, ACopyThatFailsSaysSoAndTheToolStaysOpen) {
@@ -462,8 +517,9 @@ TEST(Dunmere, MendADatabaseThatMayNotBeWrittenIsSaidSoAtOnce) {
 }
 
 // Mend: the old database's rollback journal was deleted after the copy without a look at the
-// result; one that stayed was played into the restored database at its next opening.
-TEST(Dunmere, MendAJournalThatCannotBeRemovedStopsTheRestoreBeforeAnythingChanges) {
+// result; one that stayed was played into the restored database at its next opening. It goes
+// with the old database now, and one that cannot follow it stops the restore at once.
+TEST(Dunmere, MendAJournalThatCannotBeMovedStopsTheRestoreBeforeAnythingChanges) {
   ToolWorld w;
   const ToolFolder& f = w.f;
   MakePersonalDb(f.Backup(), "备份里的短语");
@@ -479,24 +535,26 @@ TEST(Dunmere, MendAJournalThatCannotBeRemovedStopsTheRestoreBeforeAnythingChange
   tool.Answer(IDYES);
   std::string text = tool.Answer(IDOK);
   CloseHandle(held);
-  EXPECT_NE(text.find("个人配置文件的日志文件无法删除"), std::string::npos) << text;
+  EXPECT_NE(text.find("个人配置文件的日志文件被其他程序占用"), std::string::npos) << text;
   EXPECT_TRUE(tool.Running());
   EXPECT_TRUE(Bytes(f.Db()) == w.db) << "the database changed";
   EXPECT_EQ(Bytes(journal), "left by a program that died");
 
-  // Let go of, it is set aside for the copy and gone once the restore is done.
+  // Let go of, it goes with the old database.
   tool.Ok();
   tool.Answer(IDYES);
+  tool.Answer(IDOK);  // where the old database went
   ASSERT_TRUE(tool.process->Ended(15000));
   EXPECT_TRUE(Holds(Phrases(f.Db()), "备份里的短语"));
   EXPECT_FALSE(sys::FileExists(journal));
-  EXPECT_FALSE(sys::FileExists(journal + ".old"));
+  auto kept = KeptAside(f);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(Bytes(f.Db(kept[0] + "-journal")), "left by a program that died");
 }
 
-// Mend: the old database's journal is set aside while the copy runs, rather than left to be
-// played into the restored file. A copy that fails at its end puts it back beside the old
-// database, for that database's next opening.
-TEST(Dunmere, MendACopyThatFailsPutsTheOldJournalBack) {
+// A copy that cannot take the database's place at its end (another program opened the
+// database meanwhile) leaves the old database and its journal where they were, and says why.
+TEST(Dunmere, ACopyThatCannotTakeThePlaceLeavesTheOldDatabaseAndItsJournal) {
   ToolWorld w;
   const ToolFolder& f = w.f;
   MakePersonalDb(f.Backup(), "备份里的短语", 8);
@@ -508,12 +566,12 @@ TEST(Dunmere, MendACopyThatFailsPutsTheOldJournalBack) {
   // Once the copy runs, another program opens the database and lets nobody replace it.
   HANDLE held = CreateFileA(f.Db().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  EXPECT_TRUE(sys::FileExists(journal + ".old")) << "set aside while the copy runs";
   // The copy runs at idle priority: on a loaded machine its 8 MB take a while.
   std::string text = tool.Answer(IDOK, "", 180000);
   CloseHandle(held);
   EXPECT_NE(text.find("还原失败，个人配置文件没有改变。"), std::string::npos) << text;
+  EXPECT_NE(text.find("原因：文件被其他程序占用"), std::string::npos) << text;
   EXPECT_TRUE(Bytes(f.Db()) == w.db) << "the database changed";
   EXPECT_EQ(Bytes(journal), "the old database's journal");
-  EXPECT_FALSE(sys::FileExists(journal + ".old"));
+  EXPECT_TRUE(KeptAside(f).empty());
 }

@@ -257,6 +257,28 @@ TEST(IniFile, MendAWriteThatCannotFinishLeavesTheOldFileWholeAndSaysSo) {
   EXPECT_FALSE(sys::DirectoryExists(tmp.File("missing")));
 }
 
+// Mend: the copy of a read-only file took its read-only attribute, so it could be neither
+// written nor removed, and one was left beside the file at every write. A read-only file is
+// not written, as the profile functions would not write it, and leaves nothing behind.
+TEST(IniFile, MendAReadOnlyFileIsNotWrittenAndLeavesNoCopy) {
+  TempDir tmp;
+  std::string path = tmp.File("Client.ini");
+  const std::string before = "[LoginInfo]\r\nusername=10001\r\n";
+  sys::WriteFileBytes(path, before);
+  ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+  TIniFile ini(path);
+  EXPECT_FALSE(ini.WriteString("LoginInfo", "username", "10002"));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
+  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(sys::ReadFileBytes(path), before);
+  EXPECT_EQ(FilesIn(tmp.Path()), std::vector<std::string>{"Client.ini"});
+  // A hidden file is written, and its copy goes too.
+  ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_HIDDEN));
+  EXPECT_TRUE(ini.WriteString("LoginInfo", "username", "10002"));
+  EXPECT_EQ(ini.ReadString("LoginInfo", "username", ""), "10002");
+  EXPECT_EQ(FilesIn(tmp.Path()), std::vector<std::string>{"Client.ini"});
+}
+
 TEST(StringList, TextAndValues) {
   TStringList l;
   l.SetText("a\r\nb\nc");
