@@ -10,9 +10,14 @@ namespace {
 constexpr UINT kRunOutcomes = WM_APP + 55;
 }  // namespace
 
-TOutcomeQueue::TOutcomeQueue() {
+TOutcomeQueue::TOutcomeQueue() = default;
+
+bool TOutcomeQueue::MakeWindow() {
+  // With the first outcome: a window that never hears from the connection needs none.
+  if (window_) return true;
   window_ = CreateMessageWindow("KarvOutcomeWindow", GuardedWndProc<&Proc>);
   if (window_) SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  return window_ != nullptr;
 }
 
 TOutcomeQueue::~TOutcomeQueue() {
@@ -26,7 +31,7 @@ void TOutcomeQueue::Post(std::function<void()> act) {
   waiting_.push_back(std::move(act));
   if (posted_ || running_) return;  // the post under way, or the run under way, takes it
   // Without a window of its own (the system made none) it runs at once rather than never.
-  if (window_ && PostMessageA(window_, kRunOutcomes, 0, 0)) {
+  if (MakeWindow() && PostMessageA(window_, kRunOutcomes, 0, 0)) {
     posted_ = true;
     return;
   }

@@ -29,6 +29,7 @@ class TOutcomeQueue {
 
  private:
   static LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
+  bool MakeWindow();
   void RunWaiting();
 
   HWND window_ = nullptr;
