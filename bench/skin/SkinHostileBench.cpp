@@ -22,7 +22,7 @@ namespace {
 
 struct QuietDialogs : seams::IDialogs {
   int refused = 0;
-  int Ask(void*, const std::string&, const std::string&, unsigned) override { return ++refused, IDOK; }
+  int Show(void*, const std::string&, const std::string&, unsigned) override { return ++refused, IDOK; }
 };
 
 double PeakMB() {

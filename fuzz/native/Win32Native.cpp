@@ -64,7 +64,7 @@ struct FixedClock : seams::IClock {
   TDateTime Now() override { return 46000.5; }
 };
 struct SilentDialogs : seams::IDialogs {
-  int Ask(void*, const std::string&, const std::string&, unsigned) override { return IDOK; }
+  int Show(void*, const std::string&, const std::string&, unsigned) override { return IDOK; }
 };
 
 }  // namespace
@@ -93,6 +93,10 @@ int WideCharToMultiByte(UINT cp, DWORD, const wchar_t* src, int srcLen, char* ds
 }
 
 namespace seams {
+// No windows here to hold while a box is up.
+int IDialogs::Ask(void* owner, const std::string& text, const std::string& caption, unsigned flags) {
+  return Show(owner, text, caption, flags);
+}
 IClock& Clock() {
   static FixedClock clock;
   return clock;

@@ -21,7 +21,7 @@ constexpr UINT WM_RELEASE_FORM = WM_APP + 0x1F0;
 // While the session ends nobody is there to answer a box: each gets the answer that closing
 // it would give, at once.
 struct UnansweredDialogs : seams::IDialogs {
-  int Ask(void*, const std::string&, const std::string&, unsigned flags) override {
+  int Show(void*, const std::string&, const std::string&, unsigned flags) override {
     switch (flags & MB_TYPEMASK) {
       case MB_OK: return IDOK;
       case MB_YESNO: return IDNO;

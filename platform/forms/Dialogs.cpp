@@ -1,4 +1,4 @@
-// The colour dialog over ChooseColor, owned by the active window so it stays modal to it.
+// The colour dialog over ChooseColor, owned by the active window and modal to the program.
 #include "platform/forms/Dialogs.h"
 
 #include <commdlg.h>
@@ -6,6 +6,7 @@
 #include "platform/forms/FormReader.h"
 #include "platform/forms/Properties.h"
 #include "platform/rtl/LateBound.h"
+#include "platform/rtl/TaskWindows.h"
 
 TColorDialog::TColorDialog(TComponent* owner) : TComponent(owner) {
   RegisterDialogs();
@@ -15,7 +16,8 @@ TColorDialog::TColorDialog(TComponent* owner) : TComponent(owner) {
 bool TColorDialog::Execute() {
   CHOOSECOLORA cc{};
   cc.lStructSize = sizeof cc;
-  cc.hwndOwner = GetActiveWindow();
+  TTaskModal modal;
+  cc.hwndOwner = modal.Active();
   cc.rgbResult = ColorToRGB(color_);
   cc.lpCustColors = custom_;
   cc.Flags = CC_RGBINIT | CC_ANYCOLOR;

@@ -1,5 +1,6 @@
 // Common dialogs the program's windows use: the colour dialog.
-// Modal over the active window; GUI thread only.
+// Modal to the program (its windows are disabled while it is up), owned by the active window;
+// GUI thread only.
 #pragma once
 #include "platform/rtl/Component.h"
 #include "platform/forms/Graphics.h"

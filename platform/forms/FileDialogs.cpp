@@ -6,6 +6,7 @@
 #include "platform/forms/FormReader.h"
 #include "platform/forms/Properties.h"
 #include "platform/rtl/LateBound.h"
+#include "platform/rtl/TaskWindows.h"
 
 TOpenDialog::TOpenDialog(TComponent* owner) : TComponent(owner) { RegisterFileDialogs(); }
 
@@ -21,7 +22,8 @@ bool TOpenDialog::Run(bool save) {
   FileName.copy(name, sizeof name - 1);
   OPENFILENAMEA ofn{};
   ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = GetActiveWindow();
+  TTaskModal modal;
+  ofn.hwndOwner = modal.Active();
   ofn.lpstrFilter = Filter.empty() ? nullptr : filter.c_str();
   ofn.lpstrFile = name;
   ofn.nMaxFile = sizeof name;

@@ -1,5 +1,6 @@
 // The system's open and save dialogs over GetOpenFileName and GetSaveFileName.
-// Modal over the active window; GUI thread only.
+// Modal to the program (its windows are disabled while it is up), owned by the active window;
+// GUI thread only.
 #pragma once
 #include <string>
 

@@ -9,6 +9,7 @@
 #include "platform/forms/Menus.h"
 #include "platform/forms/Screen.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/TaskWindows.h"
 
 namespace {
 // Forms alive now, so a late release message never frees one twice.
@@ -384,32 +385,16 @@ void TCustomForm::BringToFront() {
   }
 }
 
-namespace {
-struct DisabledWindows {
-  HWND keep;
-  std::vector<HWND> list;
-};
-BOOL CALLBACK DisableOther(HWND h, LPARAM lp) {
-  auto* d = reinterpret_cast<DisabledWindows*>(lp);
-  if (h != d->keep && IsWindowVisible(h) && IsWindowEnabled(h)) {
-    EnableWindow(h, FALSE);
-    d->list.push_back(h);
-  }
-  return TRUE;
-}
-}  // namespace
-
 int TCustomForm::ShowModal() {
   if (visible_ || modal_) throw Exception("Cannot make a visible window modal");
   if (GetCapture()) ReleaseCapture();
   HWND active = GetActiveWindow();
   Handle();
-  DisabledWindows disabled{handle_, {}};
-  EnumThreadWindows(GetCurrentThreadId(), DisableOther, reinterpret_cast<LPARAM>(&disabled));
   modal_ = true;
   modalResult_ = 0;
   TCustomForm* self = this;
   try {
+    TTaskWindowsDisabled others(handle_);
     Show();
     while (modalResult_ == 0) {
       if (!Application || Application->Terminated()) {
@@ -420,12 +405,9 @@ int TCustomForm::ShowModal() {
       if (!LiveForms().count(self)) break;  // freed inside its own loop
     }
   } catch (...) {
-    for (HWND h : disabled.list) EnableWindow(h, TRUE);
     modal_ = false;
     throw;
   }
-  for (HWND h : disabled.list)
-    if (IsWindow(h)) EnableWindow(h, TRUE);
   if (!LiveForms().count(self)) return mrCancel;
   int result = modalResult_;
   modal_ = false;

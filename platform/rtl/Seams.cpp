@@ -10,6 +10,7 @@
 
 #include "platform/rtl/LateBound.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/TaskWindows.h"
 
 namespace seams {
 namespace {
@@ -66,7 +67,7 @@ struct RealNetState : INetState {
 };
 
 struct RealDialogs : IDialogs {
-  int Ask(void* owner, const std::string& text, const std::string& caption, unsigned flags) override {
+  int Show(void* owner, const std::string& text, const std::string& caption, unsigned flags) override {
     return MessageBoxA((HWND)owner, text.c_str(), caption.c_str(), flags);
   }
 };
@@ -111,6 +112,11 @@ I*& Slot() {
 }
 
 }  // namespace
+
+int IDialogs::Ask(void* owner, const std::string& text, const std::string& caption, unsigned flags) {
+  TTaskModal modal;
+  return Show(owner, text, caption, flags);
+}
 
 IShell& Shell() { return *Slot<IShell, RealShell>(); }
 ISound& Sound() { return *Slot<ISound, RealSound>(); }

@@ -28,8 +28,15 @@ struct INetState {
 
 struct IDialogs {
   virtual ~IDialogs() = default;
-  // MessageBox: returns the button chosen (IDOK, IDYES, ...).
-  virtual int Ask(void* owner, const std::string& text, const std::string& caption, unsigned flags) = 0;
+  // The box call of the whole program: a box is modal to the program, not only to its owner,
+  // so while it is up the program's windows are disabled (nothing under it can be clicked or
+  // started again), and when it closes they are enabled and the window that was active is
+  // active again. Returns the button chosen (IDOK, IDYES, ...).
+  int Ask(void* owner, const std::string& text, const std::string& caption, unsigned flags);
+
+ protected:
+  // The box itself (MessageBox); what a test scripts.
+  virtual int Show(void* owner, const std::string& text, const std::string& caption, unsigned flags) = 0;
 };
 
 struct IClock {

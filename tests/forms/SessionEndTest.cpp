@@ -17,7 +17,7 @@ namespace {
 // Counts the boxes that would have been shown.
 struct CountedDialogs : seams::IDialogs {
   int asked = 0;
-  int Ask(void*, const std::string&, const std::string&, unsigned) override {
+  int Show(void*, const std::string&, const std::string&, unsigned) override {
     ++asked;
     return IDYES;
   }

@@ -127,7 +127,7 @@ HMENU MenuOfMenuWindow(HWND menuWindow) {
   return menuWindow ? (HMENU)SendMessageA(menuWindow, kGetMenu, 0, 0) : nullptr;
 }
 
-int ScriptedDialogs::Ask(void*, const std::string& text, const std::string& caption, unsigned flags) {
+int ScriptedDialogs::Show(void*, const std::string& text, const std::string& caption, unsigned flags) {
   calls.push_back({text, caption, flags});
   size_t i = calls.size() - 1;
   if (std::function<void()> run = whileShown) run();  // a copy: it may clear its own

@@ -66,7 +66,7 @@ struct ScriptedDialogs : seams::IDialogs {
   std::vector<int> answers;  // used in order; IDOK after they run out
   // Runs while a box is shown, as what the box's own message loop dispatches would.
   std::function<void()> whileShown;
-  int Ask(void* owner, const std::string& text, const std::string& caption, unsigned flags) override;
+  int Show(void* owner, const std::string& text, const std::string& caption, unsigned flags) override;
 };
 
 // Records shell opens and process starts instead of performing them.

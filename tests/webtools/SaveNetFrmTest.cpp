@@ -136,6 +136,38 @@ TEST_F(SaveNetFrmTest, BackEndAddressesAddDuplicateChangeAndDelete) {
   EXPECT_EQ(f.yNetSiteName->Text(), "");
 }
 
+// Mend: a box was modal only to its owner (the hidden application window, or this window),
+// so under it this window and the program's others stayed usable: another row could be taken
+// or the save started again. While any box is up every window of the program is disabled,
+// and all are enabled again when it closes.
+TEST_F(SaveNetFrmTest, MendItsBoxesHoldEveryWindowOfTheProgramUntilTheyClose) {
+  TOwned<TForm> other(new TForm(nullptr));  // another window of the program, the main one say
+  other->Show();
+  std::vector<std::string> during;
+  dialogs_.whileShown = [&] {
+    during.push_back(std::string(IsWindowEnabled(frm_->Handle()) ? "on" : "off") + "," +
+                     (IsWindowEnabled(other->Handle()) ? "on" : "off"));
+  };
+  auto& f = *frm_;
+  Save({{f.yNetSiteName, "站点"}, {f.yNetAddress, "http://a.cn"}, {f.yUserName, "u"}, {f.yUserPass, "p"}, {f.yOkPass, "p"}});
+  // The window's own question, then the answer of the save (the application's box).
+  ASSERT_EQ(Boxes(), "是否新增记录?|新增记录成功");
+  EXPECT_EQ(during, (std::vector<std::string>{"off,off", "off,off"}));
+  EXPECT_TRUE(IsWindowEnabled(f.Handle()));
+  EXPECT_TRUE(IsWindowEnabled(other->Handle()));
+
+  // A window that was disabled before the box stays so after it.
+  EnableWindow(other->Handle(), FALSE);
+  during.clear();
+  dialogs_.calls.clear();
+  f.yOkPass->SetText("");  // a save leaves the confirmation
+  f.btnNewAdd->Click();     // empty edits: one box
+  EXPECT_EQ(Boxes(), "网站名称不能为空");
+  EXPECT_EQ(during, (std::vector<std::string>{"off,off"}));
+  EXPECT_TRUE(IsWindowEnabled(f.Handle()));
+  EXPECT_FALSE(IsWindowEnabled(other->Handle()));
+}
+
 // Refuses every new and changed row of the saved addresses while it lives, as a damaged or
 // locked database would: the save fails inside SQLite itself.
 class RefusingDatabase {
