@@ -530,13 +530,21 @@ void TTrayNotifyIcon::HandleNotification(UINT message) {
 }
 
 void TTrayNotifyIcon::PopupAtCursor() {
-  if (!popupMenu_ || !popupMenu_->AutoPopup()) return;
+  if (!popupMenu_ || !popupMenu_->AutoPopup() || menuUp_) return;
+  const TLifeMark::TWatch alive = life_.Watch();
+  menuUp_ = true;
+  struct TMenuDown {
+    const TLifeMark::TWatch& alive;
+    bool& up;
+    ~TMenuDown() {
+      if (!alive.Gone()) up = false;
+    }
+  } down{alive, menuUp_};
   POINT p;
   GetCursorPos(&p);
   // The menu closes on a click elsewhere only when its window is in the foreground.
   if (Application) {
     SetForegroundWindow(Application->Handle());
-    const TLifeMark::TWatch alive = life_.Watch();
     Application->ProcessMessages();
     // What was waiting may have freed this icon, or taken its menu away.
     if (alive.Gone() || !popupMenu_) return;

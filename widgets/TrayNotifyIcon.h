@@ -154,6 +154,9 @@ class TTrayNotifyIcon : public TComponent {
   uint32_t behaviour_ = 0;  // notification behaviour sent with NIM_SETVERSION
   bool firstShow_ = true;
   bool quietIconChange_ = false;
+  // From the pumping before the menu opens until it has closed: clicks queued meanwhile
+  // come through that pumping and the menu's own loop, and must not open a menu in a menu.
+  bool menuUp_ = false;
   bool showingDeferred_ = false;  // loaded, the shell not told yet
   std::shared_ptr<HookLink> hooks_;
   TNotifyIconData record_;

@@ -475,6 +475,29 @@ TEST_F(TrayNotifyIconTest, RightButtonOpensTheMenuAndDoubleClickChoosesItsDefaul
   EXPECT_EQ(downs, 2);
 }
 
+// Mend: the pumping before the menu opens dispatched the right-clicks queued meanwhile, and
+// each opened a menu of its own inside the first. They reach the icon, and open no menu.
+TEST_F(TrayNotifyIconTest, MendRightClicksQueuedWhileTheMenuOpensOpenNoMenuInsideIt) {
+  TTrayNotifyIcon* tray = NewIcon();
+  auto* menu = New<TPopupMenu>(owner_.get());
+  menu->Items()->Add(New<TMenuItem>(owner_.get()));
+  Counter popups;
+  menu->OnPopup = popups.Handler();
+  tray->SetPopupMenu(menu);
+  int downs = 0;
+  tray->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++downs; };
+  for (int i = 0; i < 3; ++i)
+    PostMessageA(TTrayNotifyIcon::HandlerWindow(), TTrayNotifyIcon::kCallbackMessage, tray->Id(), WM_RBUTTONDOWN);
+  for (int ms : {150, 400, 650, 900}) CloseMenuSoon(ms);  // enough for every menu, nested or not
+  Send(tray, WM_RBUTTONDOWN);  // returns once its menu has closed
+  EXPECT_EQ(popups.n, 1);
+  EXPECT_EQ(downs, 4);
+  PumpFor(1000);  // the closing timers have run
+  CloseMenuSoon(100);
+  Send(tray, WM_RBUTTONDOWN);  // the next click opens the menu again
+  EXPECT_EQ(popups.n, 2);
+}
+
 TEST_F(TrayNotifyIconTest, MinimisingTheMainFormHidesItInTheTrayAndShowMainFormBringsItBack) {
   TOwned<TForm> form(New<TForm>(nullptr));
   form->SetCaption("main");
