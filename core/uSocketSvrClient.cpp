@@ -9,6 +9,7 @@
 #include "core/uHelpers.h"
 #include "core/uSettings.h"
 #include "platform/rtl/MessageWindow.h"
+#include "platform/rtl/TimerPace.h"
 #include "platform/rtl/WndProcGuard.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -31,23 +32,28 @@ class TServiceClient::TLoginWait {
   void Start(int ms) {
     if (!window_ && (window_ = CreateMessageWindow("KarvLoginWaitWindow", GuardedWndProc<&Proc>)))
       SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    if (window_) SetTimer(window_, 1, UINT(ms > 0 ? ms : 1), nullptr);
+    if (window_ && SetTimer(window_, kTimer, UINT(ms > 0 ? ms : 1), nullptr)) pace_.Set(UINT(ms > 0 ? ms : 1));
   }
   void Stop() {
-    if (window_) KillTimer(window_, 1);
+    pace_.Clear();
+    if (window_) KillTimer(window_, kTimer);
   }
 
  private:
+  static constexpr UINT_PTR kTimer = 1;
   static LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg != WM_TIMER) return DefWindowProcA(h, msg, wp, lp);
-    KillTimer(h, 1);
-    if (auto* wait = reinterpret_cast<TLoginWait*>(GetWindowLongPtrA(h, GWLP_USERDATA)))
-      wait->client_.LoginReplyOverdue();
+    auto* wait = reinterpret_cast<TLoginWait*>(GetWindowLongPtrA(h, GWLP_USERDATA));
+    // Only the wait's own expiry ends a login; a WM_TIMER posted by anyone else is not it.
+    if (!wait || wp != kTimer || !wait->pace_.Admit()) return 0;
+    wait->Stop();
+    wait->client_.LoginReplyOverdue();
     return 0;
   }
 
   TServiceClient& client_;
   HWND window_ = nullptr;
+  TTimerPace pace_;
 };
 
 TServiceClient::TServiceClient(const std::string& host, const std::string& port, TData* dataModule)

@@ -46,7 +46,8 @@ LRESULT CALLBACK TSimpleTimerHandler::WndProc(HWND h, UINT msg, WPARAM wp, LPARA
   if (msg == WM_TIMER) {
     TSimpleTimerHandler* self = Instance();
     auto* timer = reinterpret_cast<TSimpleTimer*>(wp);
-    if (self && self->window_ == h && self->timers_.count(timer) && timer->onTimer_) timer->onTimer_(timer);
+    if (self && self->window_ == h && self->timers_.count(timer) && timer->pace_.Admit() && timer->onTimer_)
+      timer->onTimer_(timer);
     return 0;
   }
   return DefWindowProcA(h, msg, wp, lp);
@@ -69,6 +70,7 @@ bool TSimpleTimer::Start() {
   if (running_) Stop(true);
   HWND window = handler_.Window();
   if (!window || !SetTimer(window, Id(), interval_, nullptr)) return false;
+  pace_.Set(interval_);
   running_ = true;
   ++handler_.running_;
   return true;
@@ -76,6 +78,7 @@ bool TSimpleTimer::Start() {
 
 bool TSimpleTimer::Stop(bool markStopped) {
   if (markStopped) running_ = false;
+  pace_.Clear();
   if (!handler_.window_ || !KillTimer(handler_.window_, Id())) return false;
   if (handler_.running_ > 0) --handler_.running_;
   return true;

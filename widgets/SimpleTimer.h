@@ -11,6 +11,7 @@
 
 #include "platform/rtl/Event.h"
 #include "platform/rtl/Object.h"
+#include "platform/rtl/TimerPace.h"
 
 class TSimpleTimer;
 
@@ -35,7 +36,8 @@ class TSimpleTimerHandler {
   static LRESULT CALLBACK WndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
 
   HWND window_ = nullptr;
-  std::set<TSimpleTimer*> timers_;  // a tick naming anything else is ignored
+  // A tick naming anything else, or a timer whose time has not come, is ignored.
+  std::set<TSimpleTimer*> timers_;
   int running_ = 0;
 };
 
@@ -69,4 +71,5 @@ class TSimpleTimer : public TObject {
   bool running_ = false;
   uint32_t interval_ = 1000;
   TNotifyEvent onTimer_;
+  TTimerPace pace_;  // the system timer, while it is set
 };

@@ -326,6 +326,36 @@ TEST_F(Connecting, TheAttemptMovesThroughItsStatesAndEachEndIsReported) {
   EXPECT_EQ(c.Attempt(), TAttemptState::Idle);
 }
 
+// Mend: any WM_TIMER that reached the login wait's window ended the login with a timeout, so
+// one posted by another program (any program can find a message-only window and post to it)
+// cut a login short. Only the wait's own timer, once its time has come, ends it.
+TEST_F(Connecting, MendATimerMessagePostedByAnotherProgramDoesNotEndTheLogin) {
+  TServiceClient& c = NewClient();
+  c.LoginReplyWaitMs = 60000;
+  std::vector<std::string> events;
+  c.OnLoginTimeout = TNotifyEvent([&](TObject*) { events.push_back("timeout"); });
+  ASSERT_TRUE(Connect(c));
+  server_.QueueReply(proto::Login, "");
+  c.SendLogin("10001", MD5Print(MD5String("demo")));
+  ASSERT_EQ(c.Attempt(), TAttemptState::AwaitingReply);
+  std::vector<HWND> waits;
+  for (HWND h = nullptr; (h = FindWindowExA(HWND_MESSAGE, h, "KarvLoginWaitWindow", nullptr));) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(h, &pid);
+    if (pid == GetCurrentProcessId()) waits.push_back(h);
+  }
+  ASSERT_FALSE(waits.empty());
+  // Other identifiers, and the wait's own before its time.
+  for (WPARAM id : {0, 7, 1}) {
+    SCOPED_TRACE(id);
+    for (HWND h : waits) PostMessageA(h, WM_TIMER, id, 0);
+    testing_support::PumpFor(50);
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(c.Attempt(), TAttemptState::AwaitingReply);
+  }
+  EXPECT_EQ(c.Socket().State(), wsConnected);
+}
+
 // Mend: a login the server never answered was awaited for ever. After the bound (30 s,
 // shortened here) the attempt ends, the connection is closed (so a late reply cannot pass for
 // the next attempt's) and the timeout is reported after the close.

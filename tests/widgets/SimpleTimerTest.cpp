@@ -124,3 +124,33 @@ TEST(SimpleTimer, AllTimersShareOneWindowThatGoesWithTheLastTimer) {
   ASSERT_NE(TSimpleTimerHandler::Instance(), nullptr);
   EXPECT_TRUE(IsWindow(TSimpleTimerHandler::Instance()->Window()));
 }
+
+// Mend: a WM_TIMER posted to the shared window by another program ticked the timer it named,
+// whether it ran or not. Only a timer whose system timer is set ticks, and not before its time.
+TEST(SimpleTimer, MendATimerMessagePostedByAnotherProgramTicksNothing) {
+  TickCounter running, stopped, silenced;
+  TSimpleTimer slow(60000, running.Handler()), idle(60000, stopped.Handler()), quiet(50, silenced.Handler());
+  ASSERT_TRUE(slow.Start());
+  ASSERT_TRUE(quiet.Start());
+  quiet.SetInterval(0);  // marked running, its system timer killed
+  HWND window = TSimpleTimerHandler::Instance()->Window();
+  const struct {
+    const char* what;
+    WPARAM id;
+  } posted[] = {{"a running timer before its time", slow.Id()},
+                {"a timer never started", idle.Id()},
+                {"a silenced timer", quiet.Id()},
+                {"no timer", 0}};
+  for (const auto& p : posted) {
+    SCOPED_TRACE(p.what);
+    PostMessageA(window, WM_TIMER, p.id, 0);
+    PumpFor(80);
+    EXPECT_EQ(running.ticks + stopped.ticks + silenced.ticks, 0);
+  }
+  // The system's own ticks still come, also after a pause that held one back.
+  TickCounter real;
+  TSimpleTimer fast(30, real.Handler());
+  ASSERT_TRUE(fast.Start());
+  Sleep(100);
+  EXPECT_TRUE(PumpUntil([&] { return real.ticks >= 4; }, 2000));
+}
