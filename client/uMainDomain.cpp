@@ -83,9 +83,10 @@ void TMainFrm::btnTuiGuangClick(TObject*) { ShowSeoPage(2); }
 void TMainFrm::btnCheckClick(TObject*) { ShowSeoPage(0); }
 void TMainFrm::btnLinkTestClick(TObject*) { ShowSeoPage(1); }
 void TMainFrm::ybtnDomainClick(TObject*) {
-  // The address less its first seven characters (its "http://"); the domain is read from it
-  // with or without a scheme, and the window's FormShow puts one back.
-  SiteUrl = SiteUrl.size() > 7 ? SiteUrl.substr(7) : std::string();
+  // The address less its "http://"; the domain is read from it with or without a scheme,
+  // and the window's FormShow puts one back. Cut only when it is there: a click while the
+  // window stays open runs no FormShow, and would cut the host itself.
+  if (SiteUrl.size() >= 7 && sys::SameText(std::string_view(SiteUrl).substr(0, 7), "http://")) SiteUrl.erase(0, 7);
   ShowSeoPage(3);
 }
 

@@ -171,7 +171,12 @@ void TSeoFrm::btnDomainClick(TObject*) {
   yDomainName->SetCaption(domain);
   btnDomain->SetEnabled(false);
   std::string date;
-  if (WhoisParser && WhoisParser->Lookup(WhoisAddress(domain))) date = WhoisParser->ExpireDate;
+  try {
+    if (WhoisParser && WhoisParser->Lookup(WhoisAddress(domain))) date = WhoisParser->ExpireDate;
+  } catch (const std::exception& e) {
+    // A look-up that cannot start (no thread for the page) ends like one that found nothing.
+    WriteErrorLog(std::string(e.what()) + "TSeoFrm.btnDomainClick出错");
+  }
   btnDomain->SetEnabled(true);
   if (!date.empty()) {
     // Both sides as "yyyy-mm-dd", so the text comparison is a date comparison.

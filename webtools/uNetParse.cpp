@@ -247,6 +247,8 @@ std::string TNetParse::MonthToNumber() {
 }
 
 bool TNetParse::Lookup(const std::string& address) {
+  // Without its pane no page can come, and nothing would end the wait.
+  if (!Browser) return false;
   Navigate(address);
   int mine = lookupId_;
   // No clock of its own: the pane ends every load, also a failed or a slow one, within its

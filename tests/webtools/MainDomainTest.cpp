@@ -192,15 +192,32 @@ TEST_F(MainDomainTest, ButtonsOpenTheToolWindowsOnTheirPages) {
   EXPECT_EQ(SaveNetFrm->PageControl1->ActivePageIndex(), 0);
 }
 
-// The domain button keeps the enterprise's address less its first seven characters for the
-// domain page, and shows that page.
-TEST_F(MainDomainTest, TheDomainButtonStoresTheSiteAddressLessItsFirstSevenCharacters) {
-  SiteUrl = "http://www.demo-trade.cn";
+// The domain button keeps the enterprise's address less its "http://" for the domain page,
+// and shows that page. Mend: it cut the first seven characters whatever they were, so a
+// second click while the window stayed open (no FormShow puts the scheme back) cut the host.
+TEST_F(MainDomainTest, MendTheDomainButtonCutsTheSchemeOnlyWhenItIsThere) {
+  const struct {
+    const char* stored;
+    int clicks;
+    const char* kept;
+  } cases[] = {
+      {"http://www.demo-trade.cn", 1, "www.demo-trade.cn"},
+      {"http://www.demo-trade.cn", 2, "www.demo-trade.cn"},
+      {"HTTP://www.demo-trade.cn", 1, "www.demo-trade.cn"},
+      {"www.demo-trade.cn", 1, "www.demo-trade.cn"},
+      {"https://shop.cn", 1, "https://shop.cn"},
+      {"http://", 1, ""},
+      {"", 2, ""},
+  };
   frm_->btnCheckClick(nullptr);  // the window is up: showing it again runs no FormShow
   ASSERT_NE(SeoFrm, nullptr);
-  frm_->ybtnDomainClick(nullptr);
-  EXPECT_EQ(SiteUrl, "www.demo-trade.cn");
-  EXPECT_EQ(SeoFrm->PageControl1->ActivePageIndex(), 3);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.stored) + " x" + std::to_string(c.clicks));
+    SiteUrl = c.stored;
+    for (int i = 0; i < c.clicks; ++i) frm_->ybtnDomainClick(nullptr);
+    EXPECT_EQ(SiteUrl, c.kept);
+    EXPECT_EQ(SeoFrm->PageControl1->ActivePageIndex(), 3);
+  }
 }
 
 }  // namespace

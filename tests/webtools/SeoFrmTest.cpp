@@ -196,4 +196,33 @@ TEST_F(SeoFrmTest, DomainExpiryFromTheWhoisPage) {
   EXPECT_EQ(Boxes(), "查询到期日期出错，请重试|注册网站域名格式有错误，请重新检查");
 }
 
+void CALLBACK EndTheProgram(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  PostQuitMessage(0);
+}
+
+// Mend: a look-up that could not start (the parser without its pane, or none) waited for a
+// page that never came, with the button disabled. Each way ends the click at once, with the
+// button usable again and the date reported as not found.
+TEST_F(SeoFrmTest, MendTheDomainButtonIsUsableAgainAlsoWhenTheLookUpCannotStart) {
+  SiteUrl = "http://www.example.cn";
+  // Should the wait not end, the program is told to end, so that the test fails and goes on.
+  UINT_PTR guard = SetTimer(nullptr, 0, 5000, EndTheProgram);
+  for (bool withParser : {true, false}) {
+    SCOPED_TRACE(withParser);
+    WhoisParser.reset();
+    if (withParser) {
+      WhoisParser = std::make_unique<TNetParse>(1);
+      WhoisParser->Browser.reset();
+    }
+    dialogs_.calls.clear();
+    frm_->btnDomainClick(frm_.get());
+    EXPECT_TRUE(frm_->btnDomain->Enabled());
+    EXPECT_EQ(Boxes(), "查询到期日期出错，请重试");
+    EXPECT_EQ(frm_->yWaitDomain->Caption(), "当前状态:查询完毕");
+  }
+  KillTimer(nullptr, guard);
+  EXPECT_FALSE(Application->Terminated());
+}
+
 }  // namespace
