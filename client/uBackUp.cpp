@@ -116,7 +116,9 @@ void TDataBackFrm::btnBackUpClick(TObject*) {
   BackupPath = folder + "LocalConfig.mdb";
   // A database the program could not open whole is not copied over the last good backup.
   if (sys::FileExists(LocalPath) && !PersonalConnection()) {
-    seams::Dialogs().Ask(Handle(), kNotOpenText, "系统提示", MB_OK | MB_ICONWARNING);
+    const std::string& why = PersonalDb.Failure;
+    seams::Dialogs().Ask(Handle(), std::string(kNotOpenText) + (why.empty() ? "" : "\r\n原因：" + why), "系统提示",
+                         MB_OK | MB_ICONWARNING);
     return;
   }
   // A personal database the program made again in place of an empty or damaged one may hold

@@ -11,7 +11,7 @@
 namespace {
 
 EDatabaseError Failure(const std::string& what, int rc) {
-  return EDatabaseError(what + ": " + sqlite3_errstr(rc));
+  return EDatabaseError(what + ": " + sqlite3_errstr(rc), rc & 0xff);
 }
 
 int PageSize(sqlite3* db) {
@@ -37,8 +37,9 @@ TDbBackup::TDbBackup(TDbConnection& source, const std::string& path) : source_(&
   backup_ = sqlite3_backup_init(dest_, "main", from, "main");
   if (!backup_) {
     std::string why = sys::Utf8ToAnsi(sqlite3_errmsg(dest_));
+    int code = sqlite3_errcode(dest_) & 0xff;
     Release();
-    throw EDatabaseError("Could not begin the copy: " + why);
+    throw EDatabaseError("Could not begin the copy: " + why, code);
   }
   pageSize_ = PageSize(from);
   source.backups_.push_back(this);

@@ -1216,7 +1216,9 @@ TEST_F(ChildWorld, ClosingTheBackupWindowMidCopyStopsAndWaitsForTheCopy) {
 
 TEST_F(ChildWorld, ADatabaseDamagedAtTheStartIsNotBackedUp) {
   ASSERT_FALSE(PersonalDb.Opened);  // the start-up check found the damage
-  EXPECT_EQ(BackUpAndWait(), "准备备份|个人信息数据库没有打开或已损坏，不能备份。原有的备份没有改变。");
+  EXPECT_EQ(BackUpAndWait(), "准备备份|个人信息数据库没有打开或已损坏，不能备份。原有的备份没有改变。\r\n原因：" +
+                                 PersonalDb.Failure);
+  EXPECT_NE(PersonalDb.Failure, "");
 }
 
 TEST_F(ChildWorld, ADatabaseDamagedWhileTheProgramRunsIsNotBackedUp) {

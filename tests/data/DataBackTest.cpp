@@ -12,6 +12,7 @@
 #include "platform/db/Connection.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/data/DataFixtures.h"
+#include "tests/data/FullDisk.h"
 
 using testing_support::PumpUntil;
 using Events = std::vector<std::string>;
@@ -451,8 +452,8 @@ TEST(BackupCopier, MendACopyThroughTheProgramsConnectionHoldsWhatIsWrittenMeanwh
 // whose connection closes midway and one with no open connection to take it through all fail
 // and leave the old destination as it was.
 TEST(BackupCopier, MendACopyThatFailsThroughTheConnectionLeavesTheOldDestination) {
-  enum class Way { Refused, ClosedMidway, NoConnection };
-  for (Way way : {Way::Refused, Way::ClosedMidway, Way::NoConnection}) {
+  enum class Way { Refused, ClosedMidway, NoConnection, DiskFull };
+  for (Way way : {Way::Refused, Way::ClosedMidway, Way::NoConnection, Way::DiskFull}) {
     SCOPED_TRACE((int)way);
     datatest::StartedProgram p;
     p.Run();
@@ -470,9 +471,20 @@ TEST(BackupCopier, MendACopyThatFailsThroughTheConnectionLeavesTheOldDestination
       if (way == Way::ClosedMidway) p.data->AdoConnSecond->Close();
     };
     copier.AddJob(p.Personal(), backup);
-    copier.Start();
-    ASSERT_TRUE(r.WaitFinishes(1));
+    {
+      std::unique_ptr<datatest::FullDisk> disk;
+      if (way == Way::DiskFull) disk = std::make_unique<datatest::FullDisk>(0);
+      copier.Start();
+      ASSERT_TRUE(r.WaitFinishes(1));
+    }
     EXPECT_EQ(r.events.back(), "finish:false");
+    // Mend: a failed backup says why.
+    const char* why = way == Way::DiskFull  ? "磁盘空间已满"
+                      : way == Way::Refused ? "复制出的文件不是完好的数据库，原文件可能已损坏"
+                                            : nullptr;
+    if (why) {
+      EXPECT_EQ(copier.FailureReason, why);
+    }
     EXPECT_EQ(datatest::ReadBytes(backup), "the old backup");
     EXPECT_EQ(FilesIn(p.folder.File("Bak\\")), Events{"localconfig.mdb"});
   }
