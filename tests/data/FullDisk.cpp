@@ -11,8 +11,11 @@ namespace {
 
 // The file objects stay the file system's own; only their method table is swapped for a
 // copy whose write counts the bytes, so every other call reaches the real methods unchanged.
+// The real file system stays known after the disk has room again: a connection opened while
+// it was full keeps the wrapper as its file system, and goes on through it.
 sqlite3_vfs* g_real = nullptr;
 sqlite3_vfs g_vfs;
+bool g_installed = false;
 bool g_active = false;  // files opened meanwhile stay counted only while it lives
 int64_t g_left = 0;
 bool g_filled = false;
@@ -50,7 +53,8 @@ int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* o
 }  // namespace
 
 FullDisk::FullDisk(int64_t bytesLeft) : previous_(sqlite3_vfs_find(nullptr)) {
-  if (!previous_ || g_real) throw std::logic_error("FullDisk: no file system, or one already filled");
+  if (!previous_ || g_installed) throw std::logic_error("FullDisk: no file system, or one already filled");
+  g_installed = true;
   g_real = previous_;
   g_vfs = *previous_;
   g_vfs.zName = "karv-full-disk";
@@ -66,7 +70,7 @@ FullDisk::~FullDisk() {
   g_active = false;
   sqlite3_vfs_unregister(&g_vfs);
   sqlite3_vfs_register(previous_, 1);
-  g_real = nullptr;
+  g_installed = false;
 }
 
 bool FullDisk::Filled() const { return g_filled; }
