@@ -1132,5 +1132,8 @@ TEST_F(MainHandlersTest, MendAMessageThatCannotBeQueuedIsStoredAtOnceAndSaysSo) 
   for (const char* who : {"来自10002的1条", "来自555的1条", "来自556的1条", "来自10003的1条", "来自10004的1条"})
     EXPECT_NE(log.find(std::string(who) + "消息未能排入等待队列（内存不足），已直接存入聊天记录"), std::string::npos)
         << who << "\n" << log;
-  EXPECT_EQ(LastBalloon(), "系统提示|来自10004的消息已直接存入聊天记录，可在聊天窗口的“历史记录”中查看");
+  // A burst of notices shows its latest once the burst's quarter second is over.
+  EXPECT_TRUE(PumpUntil(
+      [&] { return LastBalloon() == "系统提示|来自10004的消息已直接存入聊天记录，可在聊天窗口的“历史记录”中查看"; }, 2000))
+      << LastBalloon();
 }
