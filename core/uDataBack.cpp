@@ -44,6 +44,22 @@ DWORD ReplaceError(const std::string& dst, DWORD error) {
   return GetLastError() == ERROR_SHARING_VIOLATION ? ERROR_SHARING_VIOLATION : error;
 }
 
+// Why a folder could not be made, as the system tells it for its first missing part (a
+// failed ForceDirectories leaves no error of its own).
+DWORD FolderError(const std::string& folder) {
+  std::string part = folder;
+  if (!part.empty() && part.back() == '\\') part.pop_back();
+  for (;;) {
+    std::string parent = sys::ExtractFilePath(part);
+    if (!parent.empty()) parent.pop_back();
+    if (parent.empty() || parent == part || sys::DirectoryExists(parent)) break;
+    part = parent;
+  }
+  if (!CreateDirectoryA(part.c_str(), nullptr)) return GetLastError();
+  RemoveDirectoryA(part.c_str());
+  return ERROR_PATH_NOT_FOUND;
+}
+
 }  // namespace
 
 // ---- TLocalCopy
@@ -174,7 +190,7 @@ bool TLocalBackThread::ParseJob(const std::string& job) {
   }
   std::string folder = sys::ExtractFilePath(FDst);
   if (!folder.empty() && !sys::DirectoryExists(folder) && !sys::ForceDirectories(folder)) {
-    Failed(GetLastError());
+    Failed(FolderError(folder));
     Report("提示:无法创建目标文件夹(" + folder + ")");
     return false;
   }

@@ -1,5 +1,6 @@
 #include "tests/client/ClientProcess.h"
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include "core/uDatabase.h"
@@ -218,6 +219,28 @@ void PointAtStandIns(const std::string& folder, const std::string& address, int 
   ini.WriteString("Logininfo", "isSave", "0");
   ini.WriteString("Logininfo", "host", "127.0.0.1:" + std::to_string(webPort));
   ini.WriteString("Logininfo", "port", "8014");
+}
+
+HWND VisibleWindowOf(DWORD pid, const std::string& cls, int ms) {
+  HWND h = nullptr;
+  WaitFor([&] { return (h = FindVisibleWindow(pid, cls)) != nullptr; }, ms);
+  return h;
+}
+
+void ClickEntry(HWND settings, Entry entry) {
+  HWND tree = FindChild(settings, [](HWND h) { return ClassOf(h) == "SysTreeView32"; });
+  if (!tree) return;
+  int row = (int)SendMessageA(tree, TVM_GETITEMHEIGHT, 0, 0);
+  LPARAM at = MAKELPARAM(20, row * entry + row / 2);
+  PostMessageA(tree, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageA(tree, WM_LBUTTONUP, 0, at);
+}
+
+HWND OpenSettings(const Process& client, HWND& login) {
+  login = VisibleWindowOf(client.Id(), "TLoginFrm");
+  if (!login) return nullptr;
+  PostClick(FindChildByText(login, "Button", "系统设置"));
+  return VisibleWindowOf(client.Id(), "TfrmServerHost");
 }
 
 HWND LoginAccountEdit(HWND login) {

@@ -98,6 +98,17 @@ void PostClick(HWND button);
 // Fills in the login window and clicks "登陆".
 void TypeLogin(HWND login, const std::string& account, const std::string& password, bool remember = false);
 
+// A visible top-level window of the process of that class, once there is one (waits up to
+// `ms`), or nullptr.
+HWND VisibleWindowOf(DWORD pid, const std::string& cls, int ms = 15000);
+// The settings window's tree entries, in their order.
+enum Entry { kOptions, kNet, kDomain, kBackup, kRestore, kShortcut };
+// A press and release on a top-level entry of the settings window's tree, as the mouse gives
+// them (the tree shows no buttons or lines, so each entry is one row from the top).
+void ClickEntry(HWND settings, Entry entry);
+// The settings window that the login window's "系统设置" opens; `login` gets the login window.
+HWND OpenSettings(const Process& client, HWND& login);
+
 // A message box of the process, once it shows its text; `text` gets its caption and the
 // texts of its controls joined by "|".
 HWND WaitForMessageBox(DWORD pid, std::string& text, int ms = 15000);

@@ -322,3 +322,26 @@ TEST(DamagedDisk, MendAReadOnlyDatabaseWithAPendingJournalIsNotCalledDamaged) {
   EXPECT_EQ(sys::ReadFileBytes(db), before);
   EXPECT_EQ(sys::ReadFileBytes(db + "-journal"), journal);
 }
+
+// Mend: a failed "系统备份" said only that it failed: it says why, as the settings' message does.
+TEST(DamagedDisk, MendABackupThatCannotBeWrittenSaysWhy) {
+  Program app(Place("KARV_WRITABLE_FOLDER") + "\\backup", "127.0.0.157");
+  std::string ro = Place("KARV_READONLY_VIEW") + "\\backup";
+  Process p(ro + "\\Client.exe");
+  HWND login = nullptr;
+  HWND settings = OpenSettings(p, login);
+  ASSERT_NE(settings, nullptr);
+  ClickEntry(settings, kBackup);
+  HWND backup = VisibleWindowOf(p.Id(), "TDataBackFrm");
+  ASSERT_NE(backup, nullptr);
+  PostClick(FindChildByText(backup, "Button", "确定"));
+  std::string told = NextBox(p, "read-only-backup.png");
+  EXPECT_TRUE(Has(told, "备份失败，原有的备份没有改变。\r\n原因：文件或文件夹只读，无法写入")) << told;
+  PostClick(FindChildByText(backup, "Button", "取消"));
+  ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(backup); }));
+  PostMessageA(settings, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(settings); }));
+  PostClick(FindChildByText(login, "Button", "退出"));
+  EXPECT_TRUE(p.Ended(20000));
+  EXPECT_FALSE(sys::DirectoryExists(app.File("Bak")));
+}

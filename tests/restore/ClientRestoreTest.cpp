@@ -15,26 +15,6 @@ using namespace client_test;
 
 namespace {
 
-// The settings window's tree entries, in their order.
-enum Entry { kOptions, kNet, kDomain, kBackup, kRestore, kShortcut };
-
-HWND VisibleWindowOf(DWORD pid, const std::string& cls, int ms = 15000) {
-  HWND h = nullptr;
-  WaitFor([&] { return (h = FindVisibleWindow(pid, cls)) != nullptr; }, ms);
-  return h;
-}
-
-// A press and release on a top-level entry of a tree of another process, as the mouse gives
-// them (the tree shows no buttons or lines, so each entry is one row from the top).
-void ClickEntry(HWND settings, Entry entry) {
-  HWND tree = FindChild(settings, [](HWND h) { return ClassOf(h) == "SysTreeView32"; });
-  ASSERT_NE(tree, nullptr);
-  int row = (int)SendMessageA(tree, TVM_GETITEMHEIGHT, 0, 0);
-  LPARAM at = MAKELPARAM(20, row * entry + row / 2);
-  PostMessageA(tree, WM_LBUTTONDOWN, MK_LBUTTON, at);
-  PostMessageA(tree, WM_LBUTTONUP, 0, at);
-}
-
 HWND PhraseList(HWND settings) {
   return FindChild(settings, [](HWND h) { return ClassOf(h) == "ListBox"; });
 }
@@ -55,14 +35,6 @@ void AddPhrase(HWND settings, const std::string& phrase) {
 
 bool ListHolds(HWND list, const std::string& text) {
   return SendMessageA(list, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)text.c_str()) != LB_ERR;
-}
-
-// The settings window that the login window's "系统设置" opens; `login` gets the login window.
-HWND OpenSettings(const Process& client, HWND& login) {
-  login = VisibleWindowOf(client.Id(), "TLoginFrm");
-  if (!login) return nullptr;
-  PostClick(FindChildByText(login, "Button", "系统设置"));
-  return VisibleWindowOf(client.Id(), "TfrmServerHost");
 }
 
 struct DunmereWindow {

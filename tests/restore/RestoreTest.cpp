@@ -18,6 +18,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/forms/FormReader.h"
+#include "platform/rtl/Seams.h"
 #include "platform/rtl/SysUtils.h"
 #include "skin/SkinData.h"
 #include "tests/client/ClientProcess.h"
@@ -164,6 +165,26 @@ TEST(Dunmere, TheRestoreWindowCarriesTheBuiltInSkin) {
   f->Show();
   EXPECT_EQ(f->lblPostion->Caption(), "还原进度");
   EXPECT_EQ(f->lblWaitBackup->Caption(), "准备还原");
+  f->Close();
+  DataBackMode = 0;
+}
+
+// Mend: "备份文件不存在" came with the question mark, as if it asked something.
+TEST(Dunmere, MendAMissingBackupIsToldWithTheErrorIcon) {
+  testing_support::TestApplication();
+  RegisterFormsClasses();
+  RegisterSkinData();
+  ASSERT_FALSE(sys::FileExists(BinFolder() + "Bak\\LocalConfig.mdb"));
+  testing_support::ScriptedDialogs dialogs;
+  seams::ScopedSeam<seams::IDialogs> seam(&dialogs);
+  DataBackMode = 1;
+  TOwned<TDataBackFrm> f(CreateForm<TDataBackFrm>(nullptr));
+  f->Show();
+  f->btnBackUpClick(nullptr);
+  ASSERT_EQ(dialogs.calls.size(), 1u);
+  EXPECT_EQ(dialogs.calls[0].text, "备份文件不存在");
+  EXPECT_EQ(dialogs.calls[0].caption, "系统提示");
+  EXPECT_EQ(dialogs.calls[0].flags, (unsigned)(MB_OK | MB_ICONERROR));
   f->Close();
   DataBackMode = 0;
 }
