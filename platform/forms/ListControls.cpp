@@ -47,17 +47,20 @@ void TListStrings::Insert(int index, const std::string& s, void* object) {
   list_.Insert(index, s);
   list_.SetObject(index, object);
   if (owner_->HandleAllocated()) owner_->WindowInsert(index, s);
+  else owner_->HeldInsert(index);
 }
 
 void TListStrings::Delete(int index) {
   if (index < 0 || index >= Count()) return;
   list_.Delete(index);
   if (owner_->HandleAllocated()) owner_->WindowDelete(index);
+  else owner_->HeldDelete(index);
 }
 
 void TListStrings::Clear() {
   list_.Clear();
   if (owner_->HandleAllocated()) owner_->WindowClear();
+  else owner_->HeldClear();
 }
 
 void TListStrings::Set(int index, const std::string& s) {
@@ -90,6 +93,15 @@ TCustomListControl::TCustomListControl(TComponent* owner) : TWinControl(owner), 
   RegisterListControls();
   color_ = clWindow;
   tabStop_ = true;
+}
+
+void TCustomListControl::HeldInsert(int index) {
+  if (itemIndex_ >= index) ++itemIndex_;
+}
+
+void TCustomListControl::HeldDelete(int index) {
+  if (itemIndex_ == index) itemIndex_ = -1;
+  else if (itemIndex_ > index) --itemIndex_;
 }
 
 void TCustomListControl::CreateHandleDone() {
@@ -271,9 +283,22 @@ int TComboBox::ItemIndex() const {
 }
 
 void TComboBox::SetItemIndex(int i) {
+  // The same with a window or without: systems differ on what an index past the end keeps.
+  if (i < -1 || i >= items_.Count()) i = -1;
   itemIndex_ = i;
   if (handle_) SendMessageA(handle_, CB_SETCURSEL, i, 0);
-  else if (i >= 0 && i < items_.Count()) caption_ = items_[i];
+  else caption_ = i >= 0 ? items_[i] : std::string();  // as the window's edit shows it
+}
+
+std::string TComboBox::Caption() const {
+  if (!handle_ && style_ == TComboBoxStyle::csDropDownList) return itemIndex_ >= 0 ? items_[itemIndex_] : std::string();
+  return TCustomComboBox::Caption();
+}
+
+void TComboBox::SetCaption(const std::string& text) {
+  // A drop-down list's window refuses a text (it shows its items only); so does it without.
+  if (!handle_ && style_ == TComboBoxStyle::csDropDownList) return;
+  TCustomComboBox::SetCaption(text);
 }
 
 void TComboBox::WindowInsert(int index, const std::string& s) {

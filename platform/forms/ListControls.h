@@ -54,6 +54,11 @@ class TCustomListControl : public TWinControl {
   virtual void WindowInsert(int index, const std::string& s) = 0;
   virtual void WindowDelete(int index) = 0;
   virtual void WindowClear() = 0;
+  // Without a window the selection follows the items as the window's would: an item put in
+  // or taken out before it moves it, and taking it out (or all) leaves none selected.
+  void HeldInsert(int index);
+  void HeldDelete(int index);
+  void HeldClear() { itemIndex_ = -1; }
   void CreateHandleDone() override;
   TListStrings items_;
   int itemIndex_ = -1;
@@ -106,7 +111,12 @@ class TComboBox : public TCustomComboBox {
  public:
   explicit TComboBox(TComponent* owner);
   int ItemIndex() const override;
+  // An index that names no item selects none.
   void SetItemIndex(int i) override;
+  // A drop-down list's text is its selected item's, and a text given to it changes nothing,
+  // with a window or without.
+  std::string Caption() const override;
+  void SetCaption(const std::string& text) override;
   TComboBoxStyle Style() const { return style_; }
   void SetStyle(TComboBoxStyle s) { style_ = s; }
   int DropDownCount() const { return dropDownCount_; }

@@ -154,6 +154,63 @@ TEST(Controls, SpeedButtonsOfAGroupAndATabSet) {
   EXPECT_EQ(tabs->TabAt(POINT{8, 10}), 2) << "the first shown tab";
 }
 
+// Mend: without its window a combo box held a selection and a text that its window would not
+// have: SetItemIndex(-1) kept the text, and Clear and Delete kept an index that named no item,
+// or another one, which the window then selected when it was made. Each step leaves the same
+// index and text with a window, without one, and once the window is made afterwards.
+TEST(Controls, MendAComboBoxWithoutAWindowKeepsTheStateItsWindowWould) {
+  App app;
+  TOwned<TForm> form(new TForm(nullptr));
+  using TStep = void (*)(TComboBox*);
+  const struct {
+    const char* what;
+    TStep step;
+  } steps[] = {
+      {"unselect", [](TComboBox* c) { c->SetItemIndex(-1); }},
+      {"clear", [](TComboBox* c) { c->Items().Clear(); }},
+      {"delete the selected", [](TComboBox* c) { c->Items().Delete(1); }},
+      {"delete one before it", [](TComboBox* c) { c->Items().Delete(0); }},
+      {"delete one after it", [](TComboBox* c) { c->Items().Delete(2); }},
+      {"select past the end", [](TComboBox* c) { c->SetItemIndex(7); }},
+      {"insert one before it", [](TComboBox* c) { c->Items().Insert(0, "10000"); }},
+      {"insert one after it", [](TComboBox* c) { c->Items().Add("10010"); }},
+      {"type an item's text", [](TComboBox* c) { c->SetText("10009"); }},
+      {"type another text", [](TComboBox* c) { c->SetText("10002"); }},
+      {"clear, then type", [](TComboBox* c) {
+         c->Items().Clear();
+         c->SetText("10002");
+       }},
+      {"unselect, then select", [](TComboBox* c) {
+         c->SetItemIndex(-1);
+         c->SetItemIndex(2);
+       }},
+  };
+  for (TComboBoxStyle style : {TComboBoxStyle::csDropDown, TComboBoxStyle::csDropDownList}) {
+    for (const auto& s : steps) {
+      SCOPED_TRACE(std::string(s.what) + (style == TComboBoxStyle::csDropDown ? " (editable)" : " (list)"));
+      auto made = [&](bool window) {
+        auto* c = New<TComboBox>(form.get());
+        c->SetStyle(style);
+        c->Hide();
+        c->SetParent(form.get());
+        if (window) c->Handle();
+        for (const char* item : {"10001", "10005", "10009"}) c->Items().Add(item);
+        c->SetItemIndex(1);
+        s.step(c);
+        return c;
+      };
+      TComboBox* real = made(true);
+      TComboBox* held = made(false);
+      ASSERT_FALSE(held->HandleAllocated());
+      EXPECT_EQ(held->ItemIndex(), real->ItemIndex());
+      EXPECT_EQ(held->Text(), real->Text());
+      held->Handle();
+      EXPECT_EQ(held->ItemIndex(), real->ItemIndex()) << "once made";
+      EXPECT_EQ(held->Text(), real->Text()) << "once made";
+    }
+  }
+}
+
 // A combo box's window is made when it is shown or asked for: a hidden one (the login's server
 // list) costs nothing at start. Its items, selection and text are held until then, and its
 // window takes its place among its siblings' as if it had been made in turn.
