@@ -209,8 +209,12 @@ int main() {
   for (int run = -1; run < kRuns; ++run) {
     bool ended1 = false, ended2 = false;
     if (run >= 0 && !UnchangedSinceCleanClose(PersonalFile(full))) ++unnoted;
-    double e = StartAndEnd(empty, ended1);
-    double f = StartAndEnd(full, ended2);
+    // Each goes first in turn: a start right after another's end shares the machine with
+    // what that end leaves to do.
+    double e = 0, f = 0;
+    if (run % 2) f = StartAndEnd(full, ended2);
+    e = StartAndEnd(empty, ended1);
+    if (run % 2 == 0) f = StartAndEnd(full, ended2);
     if (e < 0 || f < 0) {
       std::fprintf(stderr, "bench_history: the login window never painted (empty %.3f, full %.3f)\n", e, f);
       return 1;
