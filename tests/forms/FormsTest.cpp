@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/forms/ActnList.h"
+#include "platform/forms/Dialogs.h"
 #include "platform/forms/ExtCtrls.h"
 #include "platform/forms/FormReader.h"
 #include "platform/forms/Memo.h"
@@ -8,6 +11,7 @@
 #include "platform/forms/Properties.h"
 #include "platform/forms/StdCtrls.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Seams.h"
 #include "tests/support/TestSupport.h"
 
 using testing_support::PumpUntil;
@@ -206,6 +210,60 @@ TEST_F(FormsTest, ModalLoopEndsWithTheButtonsModalResult) {
   EXPECT_EQ(f->ShowModal(), mrOk);
   EXPECT_FALSE(IsWindowVisible(f->Handle()));
   EXPECT_EQ(f->clicks, 1);
+}
+
+namespace {
+// What a real box or dialog found of the program's window while it was up; then it closes it.
+struct TBoxSeen {
+  HWND form = nullptr;
+  HWND box = nullptr, owner = nullptr;
+  bool formEnabled = true;
+};
+TBoxSeen g_seen;
+void CALLBACK CloseTheBox(HWND, UINT, UINT_PTR id, DWORD) {
+  auto box = static_cast<HWND>(testing_support::FindOwnWindow("#32770"));
+  if (!box) return;  // not up yet
+  KillTimer(nullptr, id);
+  g_seen.box = box;
+  g_seen.owner = GetWindow(box, GW_OWNER);
+  g_seen.formEnabled = IsWindowEnabled(g_seen.form) != FALSE;
+  PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+}
+}  // namespace
+
+// Mend: a box was modal only to its owner, the hidden application window, and the system's
+// dialogs only to the active window; the program's other windows stayed usable under them.
+// The real box (owned by the application still) and the colour dialog hold every window of
+// the program while they are up, and the active window is active again afterwards.
+TEST_F(FormsTest, MendARealBoxOrDialogHoldsTheProgramsWindowsAndGivesTheActivationBack) {
+  TOwned<TTestFrm> f(CreateForm<TTestFrm>(nullptr));
+  f->Show();
+  SetForegroundWindow(f->Handle());
+  PumpFor(50);
+  HWND active = GetActiveWindow();
+  ASSERT_EQ(active, f->Handle());
+  TColorDialog colours(nullptr);
+  const struct {
+    const char* what;
+    std::function<void()> raise;
+    HWND owner;
+  } cases[] = {
+      {"box", [] { seams::Dialogs().Ask(Application->Handle(), "坏链接检测完成", "系统提示", MB_OK | MB_ICONINFORMATION); },
+       Application->Handle()},
+      {"colour dialog", [&] { colours.Execute(); }, active},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_seen = TBoxSeen{f->Handle()};
+    UINT_PTR timer = SetTimer(nullptr, 0, 50, CloseTheBox);
+    c.raise();
+    KillTimer(nullptr, timer);
+    ASSERT_NE(g_seen.box, nullptr);
+    EXPECT_EQ(g_seen.owner, c.owner);
+    EXPECT_FALSE(g_seen.formEnabled);
+    EXPECT_TRUE(IsWindowEnabled(f->Handle()));
+    EXPECT_EQ(GetActiveWindow(), active);
+  }
 }
 
 TEST_F(FormsTest, TimerTicksUnderTheMessageLoop) {
