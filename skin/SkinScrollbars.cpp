@@ -360,6 +360,9 @@ void TSkinScrollbar::AfterDefault(TMessage& m) {
       InvalidateControl();
       return;
     case WM_NCPAINT:
+      // A window on its way out is painted once more as the hidden bars uncover it: they
+      // stay hidden.
+      if (lifeState_ == kSkinDead) return;
       if (auto* w = dynamic_cast<TWinControl*>(control_)) handle_ = w->HandleIfAllocated();
       UpdateBars(horz_, vert_);
       return;

@@ -174,7 +174,9 @@ bool TSkinControl::CallDefault(TMessage& m) {
 }
 
 bool TSkinControl::BeforeDefault(TMessage& m) {
-  if (m.Msg != WM_NCDESTROY) return true;
+  // The program destroying a live control's window tells it only this way (the window's own
+  // last messages no longer come through the control): what lies over the window goes too.
+  if (m.Msg != WM_NCDESTROY && m.Msg != CM_WINDOWGOING) return true;
   if (!CallDefault(m)) return false;
   lifeState_ = kSkinDead;
   Restore();

@@ -47,7 +47,7 @@ TCustomForm::~TCustomForm() {
   if (Application && Application->mainForm_ == this) Application->mainForm_ = nullptr;
   // Freed before its release message came: a later form at this address is not the one released.
   if (Application) Application->released_.erase(this);
-  DestroyHandle();
+  DestroyWindowOfDyingObject();
 }
 
 void TCustomForm::DoCreate() {

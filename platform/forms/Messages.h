@@ -43,6 +43,10 @@ constexpr UINT CM_RELEASE = CM_BASE + 33;  // the control lets go of what hooked
 // (lParam, wParam 0), or when a control's window was made again after its first one was
 // destroyed (wParam 1): whatever went over the form's controls before (a skin) can take it now.
 constexpr UINT CM_WINDOWMADE = CM_BASE + 34;
+// Through the control's WindowProc when the program destroys the window of a live control
+// (DestroyHandle): the control is let go of its window before the window's last messages,
+// so what hooked its WindowProc (a skin's scroll-bar overlays) hears of it only this way.
+constexpr UINT CM_WINDOWGOING = CM_BASE + 35;
 
 enum TShiftFlag : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32, ssDouble = 64 };
 using TShiftState = unsigned;

@@ -36,7 +36,7 @@ bool WindowTakesClicks(HWND h) {
 TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
 
 TWinControl::~TWinControl() {
-  DestroyHandle();
+  DestroyWindowOfDyingObject();
   for (TControl* c : controls_) c->parent_ = nullptr;
   controls_.clear();
   if (brush_) DeleteObject(brush_);
@@ -137,6 +137,12 @@ void TWinControl::RegisterOwnClass(const TCreateParams& p) {
 }
 
 void TWinControl::DestroyHandle() {
+  if (!handle_) return;
+  Perform(CM_WINDOWGOING, 0, (LPARAM)handle_);
+  DestroyWindowOfDyingObject();
+}
+
+void TWinControl::DestroyWindowOfDyingObject() {
   if (!handle_) return;
   // Detach first: a half-destroyed object must not see the window's last messages.
   HWND h = handle_;

@@ -38,6 +38,7 @@ class TWinControl : public TControl {
   HWND HandleIfAllocated() const { return handle_; }
   bool HandleAllocated() const { return handle_ != nullptr; }
   void HandleNeeded() { Handle(); }
+  // The window goes; the control lives on and makes another when asked.
   void DestroyHandle();
   // A window made only when the control is shown or its window is asked for, not with its
   // parent's: a hidden page's rich edit would load its libraries for nothing.
@@ -132,6 +133,10 @@ class TWinControl : public TControl {
   TControl* mouseControl_ = nullptr;  // graphic child under the mouse
   bool tracking_ = false;
   bool dialogKeyUsed_ = false;
+
+ protected:
+  // The window goes with an object that is being destroyed: nothing hooked on it is told.
+  void DestroyWindowOfDyingObject();
 
  private:
   bool madeBefore_ = false;  // a window of this object existed: the next one is made again

@@ -1421,6 +1421,35 @@ TEST_F(SkinnedForm, Mend_AComboBoxFreedByItsEditsKeyHandlerLeavesNothingTouchedI
   EXPECT_TRUE(skintest::TPageGuard::Covered());
 }
 
+// Mend: a list whose window the program destroys takes its bars' overlays out of sight with
+// it (they would lie over nothing and hand presses nowhere); made again, it has them back.
+TEST_F(SkinnedForm, Mend_AListWhoseWindowIsDestroyedHidesItsBarsUntilItIsMadeAgain) {
+  auto* list = Make<TListBox>(20, 20, 160, 150);
+  for (int i = 0; i < 100; ++i) list->Items().Add("Item " + std::to_string(i));
+  auto* s = New<TSkinForm>(form.get());
+  s->SetWindow(form->Handle());
+  s->InstallOnForm(data, form.get());
+  s->Finish();
+  TSkinScrollbar* bars = nullptr;
+  for (TSkinControl* o : s->SkinObjects())
+    if (o->SkinnedControl() == list) bars = dynamic_cast<TSkinScrollbar*>(o);
+  ASSERT_NE(bars, nullptr);
+  Settle(list->Handle());
+  const HWND overlay = bars->VertBar()->HandleIfAllocated();
+  ASSERT_NE(overlay, nullptr);
+  ASSERT_TRUE(IsWindowVisible(overlay));
+  list->DestroyHandle();
+  PumpFor(50);
+  EXPECT_FALSE(IsWindowVisible(overlay)) << "shown over a window that is gone";
+  EXPECT_FALSE(bars->VertBar()->BarVisible());
+  const HWND h = list->Handle();
+  Settle(h);
+  EXPECT_EQ(bars->VertBar()->Target(), h);
+  EXPECT_TRUE(bars->VertBar()->BarVisible());
+  EXPECT_TRUE(IsWindowVisible(bars->VertBar()->HandleIfAllocated()));
+  TComponent::Free(s);
+}
+
 // Mend: a non-client paint leaves an overlay that already lies above its window where it is,
 // under a sibling that was placed over both since.
 TEST_F(SkinnedForm, Mend_AnOverlayInPlaceKeepsItsZOrderOnEveryNonClientPaint) {
