@@ -37,6 +37,9 @@ class TChatFrm : public TForm {
  public:
   explicit TChatFrm(TComponent* owner);
   ~TChatFrm() override;
+  // At the program's normal exit: the conversation stored, or the window kept (false) when it
+  // cannot be and the user keeps it, as at its own close.
+  bool KeepBeforeExit() { return CloseQuery(); }
 
   TPanel* Panel4 = nullptr;
   TLabel* Label1 = nullptr;

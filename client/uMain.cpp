@@ -321,6 +321,19 @@ void TMainFrm::TrayNotifyIconDblClick(TObject*) { FlashTrayHasMsg(); }
 
 
 void TMainFrm::N1Click(TObject*) { Close(); }
+
+bool TMainFrm::CloseQuery() {
+  if (!TForm::CloseQuery()) return false;
+  // The session's end leaves no choice: the teardown stores what it can.
+  if (!Application || Application->SessionEnding() || tornDown_) return true;
+  // Another thread or program waits for the answer, which no box may hold up: the window
+  // closes again from its own queue, where the user can be asked.
+  if (InSendMessage()) {
+    PostMessageA(Handle(), WM_CLOSE, 0, 0);
+    return false;
+  }
+  return KeepEverythingBeforeExit();
+}
 void TMainFrm::N4Click(TObject*) { TrayNotifyIcon->ShowMainForm(); }
 void TMainFrm::N5Click(TObject* Sender) { BitBtnExtend1Click(Sender); }
 

@@ -34,6 +34,8 @@ class TMainFrm : public TForm {
   KARV_CLASS(TMainFrm, TForm)
  public:
   explicit TMainFrm(TComponent* owner);
+  // A normal exit first stores what was received and not yet kept (see KeepEverythingBeforeExit).
+  bool CloseQuery() override;
   ~TMainFrm() override;
 
   TPanel* Panel1 = nullptr;
@@ -258,6 +260,13 @@ class TMainFrm : public TForm {
   // end, whether the program ends normally or with the session. What cannot be stored is
   // named to the user (at the session's end: in the log).
   void StoreWaitingMessages();
+  // The same store, telling in `told` what could not be stored and why; false then.
+  bool StoreWaiting(std::string& told);
+  // Before a normal exit: every open conversation stored (or its window kept), then what
+  // waits unopened; what cannot be stored keeps the program running unless the user gives
+  // it up, so only the session's end can lose it.
+  bool KeepEverythingBeforeExit();
+  bool waitingGivenUp_ = false;
   // A message that could not be queued (no memory for it) is stored at once in ChatMsg, as
   // LayOutWaiting lays out `entries` and `records` (those taken are marked shown), and the
   // log and a balloon say so; when that fails too, the log keeps its text and the cause.

@@ -507,7 +507,15 @@ void TMainFrm::OnCustomerOffLineMsg(TObject*, const uint8_t* Frame, int32_t Held
 // ---------------------------------------------------------------- what waits, kept
 
 void TMainFrm::StoreWaitingMessages() {
-  if (!ServiceClient) return;
+  std::string told;
+  if (StoreWaiting(told)) return;
+  // The user chose at the exit to give these up: the log keeps the word.
+  if (waitingGivenUp_) WriteErrorLog(told);
+  else NoticeNotKept(told);
+}
+
+bool TMainFrm::StoreWaiting(std::string& told) {
+  if (!ServiceClient) return true;
   std::vector<TReceivedMsg>& waiting = Users().ReceiveMsgList;
   std::vector<TOfflineRecord> none;
   std::vector<TOfflineRecord>& records = OfflineMsgQueue ? OfflineMsgQueue->Items : none;
@@ -519,10 +527,34 @@ void TMainFrm::StoreWaitingMessages() {
     // Stored: an opening that would still run finds nothing, so nothing is stored twice.
     waiting.clear();
     for (size_t i : layout.Records) records[i].Shown = true;
-    return;
+    return true;
   }
-  NoticeNotKept("未打开的" + std::to_string(layout.Messages) + "条消息（来自" + Partners(layout) + "）未能存入聊天记录（" +
-                LineCount(layout.Lines - kept, layout.Lines) + "）：" + why);
+  told = "未打开的" + std::to_string(layout.Messages) + "条消息（来自" + Partners(layout) + "）未能存入聊天记录（" +
+         LineCount(layout.Lines - kept, layout.Lines) + "）：" + why;
+  return false;
+}
+
+bool TMainFrm::KeepEverythingBeforeExit() {
+  // Each window is looked for again before its turn: a box of one lets the program run.
+  const std::vector<TCustomForm*> windows = chat_windows::All();
+  for (TCustomForm* w : windows) {
+    const std::vector<TCustomForm*>& now = chat_windows::All();
+    if (std::find(now.begin(), now.end(), w) == now.end()) continue;
+    if (auto* chat = dynamic_cast<TChatFrm*>(w); chat && !chat->KeepBeforeExit()) return false;
+  }
+  std::string told;
+  if (StoreWaiting(told)) return true;
+  WriteErrorLog(told);
+  const int answer = seams::Dialogs().Ask(
+      Handle(),
+      told +
+          "\r\n\r\n程序保持运行：腾出磁盘空间（或让数据库文件可以写入）后再退出即可保存。"
+          "\r\n仍要退出并放弃这些消息吗？",
+      "系统提示", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
+  if (answer != IDYES) return false;
+  waitingGivenUp_ = true;
+  WriteErrorLog(told + "。用户选择退出，放弃这些消息");
+  return true;
 }
 
 void TMainFrm::KeepUnqueued(const std::vector<TReceivedMsg>& entries, std::vector<TOfflineRecord>& records,

@@ -1034,6 +1034,19 @@ std::string Joined(const std::vector<std::string>& rows) {
   for (const std::string& r : rows) out += r + "|";
   return out;
 }
+// Runs `step` with the personal database on a disk that is full, then gives it room again.
+// The disk counts the files of connections opened while it is full: both reconnect.
+template <class Step>
+void OnAFullDisk(Step step) {
+  {
+    datatest::FullDisk disk(0);
+    Data->AdoConnSecond->Close();
+    Data->AdoConnSecond->Open();
+    step();
+  }
+  Data->AdoConnSecond->Close();
+  Data->AdoConnSecond->Open();
+}
 // The day's record file the window's end writes, for a fixed day that no other test uses.
 struct RecordDay {
   testing_support::FixedClock clock;
@@ -1081,19 +1094,68 @@ TEST_F(MainHandlersTest, WhatWaitsAndCannotBeStoredAtTheEndIsNamed) {
   RecordDay day;
   Users().AddEnterpriseFriend(FriendOf(10002, 1));
   HandFriendMessages("等着的话", 2);
-  {
-    datatest::FullDisk disk(0);
-    // The disk counts the files of connections opened while it is full.
-    Data->AdoConnSecond->Close();
-    Data->AdoConnSecond->Open();
+  OnAFullDisk([&] {
     frm_->FormDestroy(nullptr);
-  }
-  Data->AdoConnSecond->Close();
-  Data->AdoConnSecond->Open();
+  });
   const std::string told = "未打开的2条消息（来自10002）未能存入聊天记录（全部4行）：磁盘空间已满";
   EXPECT_EQ(Boxes(), told + "|");
   EXPECT_NE(Log().find("【" + told + "】"), std::string::npos) << Log();
   EXPECT_TRUE(StoredRows("10002").empty());
+}
+
+// Mend: a normal exit with messages waiting that cannot be stored (a full disk) lost them after
+// a box; it now keeps the program running unless the user gives them up, and once there is
+// room the next exit stores them, once.
+TEST_F(MainHandlersTest, MendAnExitThatCannotStoreWhatWaitsKeepsTheProgramUnlessGivenUp) {
+  RecordDay day;
+  Users().AddEnterpriseFriend(FriendOf(10002, 1));
+  HandFriendMessages("等着的话", 2);
+  const size_t waiting = Users().ReceiveMsgList.size();
+  ASSERT_GT(waiting, 0u);
+  const std::string told = "未打开的2条消息（来自10002）未能存入聊天记录（全部4行）：磁盘空间已满";
+  OnAFullDisk([&] {
+    dialogs_.answers = {IDNO};
+    EXPECT_FALSE(frm_->CloseQuery()) << "the user kept the program running";
+  });
+  ASSERT_EQ(dialogs_.calls.size(), 1u);
+  EXPECT_EQ(dialogs_.calls[0].text.rfind(told, 0), 0u) << dialogs_.calls[0].text;
+  EXPECT_EQ(dialogs_.calls[0].flags & MB_DEFBUTTON2, (unsigned)MB_DEFBUTTON2) << "keeping is the default";
+  EXPECT_EQ(Users().ReceiveMsgList.size(), waiting) << "still waiting";
+  EXPECT_TRUE(frm_->CloseQuery());
+  EXPECT_EQ(dialogs_.calls.size(), 1u) << "stored without a word";
+  frm_->FormDestroy(nullptr);
+  EXPECT_EQ(StoredRows("10002").size(), 4u) << "stored once";
+}
+
+// The same for an open conversation: its window asks first, and keeping it keeps the program.
+TEST_F(MainHandlersTest, MendAnExitThatCannotStoreAnOpenConversationKeepsTheProgramUnlessGivenUp) {
+  TChatFrm* f = CreateForm<TChatFrm>(nullptr);
+  f->SetPartner("10002", "演示二号", true);
+  TMessageBlock m{"演示二号", 1, 1, dt::Now(), BuildFormattedText(10, "宋体", 0, "没存下的话")};
+  SendMessageBlock(f->Handle(), BuildMessageBlock(m));
+  ASSERT_EQ(f->yReceiveContent->Lines().Count(), 2);
+  OnAFullDisk([&] {
+    dialogs_.answers = {IDNO};
+    EXPECT_FALSE(frm_->CloseQuery());
+  });
+  ASSERT_EQ(dialogs_.calls.size(), 1u) << Boxes();
+  EXPECT_NE(dialogs_.calls[0].text.find("窗口保持打开"), std::string::npos) << dialogs_.calls[0].text;
+  EXPECT_EQ(chat_windows::Find("10002", true), f) << "the window stays with its lines";
+  EXPECT_TRUE(frm_->CloseQuery()) << "with room, the exit goes on";
+  EXPECT_EQ(StoredRows("10002").size(), 2u);
+}
+
+TEST_F(MainHandlersTest, MendMessagesTheUserGivesUpAtTheExitAreLoggedNotAskedAgain) {
+  RecordDay day;
+  Users().AddEnterpriseFriend(FriendOf(10002, 1));
+  HandFriendMessages("等着的话", 2);
+  OnAFullDisk([&] {
+    dialogs_.answers = {IDYES};
+    EXPECT_TRUE(frm_->CloseQuery());
+    frm_->FormDestroy(nullptr);
+  });
+  EXPECT_EQ(dialogs_.calls.size(), 1u) << Boxes();
+  EXPECT_NE(Log().find("用户选择退出，放弃这些消息"), std::string::npos) << Log();
 }
 
 // Mend: a message that could not be queued (no memory for it) was dropped without a word:
