@@ -113,7 +113,8 @@ std::string NextBox(const Process& p, const std::string& shot, int answer = IDOK
   return text;
 }
 
-// Ends the program from its main window; the texts of the boxes it shows on the way out.
+// Ends the program from its main window; the texts of the boxes it shows on the way out. A
+// box that asks whether to go on without what could not be stored is answered "是".
 std::vector<std::string> Quit(Process& p, HWND main) {
   std::vector<std::string> boxes;
   PostMessageA(main, WM_CLOSE, 0, 0);
@@ -123,7 +124,7 @@ std::vector<std::string> Quit(Process& p, HWND main) {
     if (!box) continue;
     boxes.push_back(text);
     SaveWindowShot(box, Screenshots() + "quit-box-" + std::to_string(boxes.size()) + ".png");
-    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    PostMessageA(box, WM_COMMAND, GetDlgItem(box, IDYES) ? IDYES : IDOK, 0);
     WaitFor([&] { return !IsWindow(box); });
   }
   return boxes;
@@ -204,17 +205,26 @@ TEST(DamagedDisk, AFullDiskWhenTheIniGrowsLeavesItWholeAndSaysSo) {
 }
 
 // A full disk at the close with a chat open: the conversation that could not be kept is named.
-TEST(DamagedDisk, AFullDiskAtTheCloseWithAChatOpenNamesTheConversation) {
+// Mend: an exit on a full disk with a chat open named the conversation and lost it. The
+// program now stays, with the window and its lines, while the user keeps it ("否", the
+// default); only "是" gives the conversation up and ends the program.
+TEST(DamagedDisk, MendAFullDiskAtTheExitWithAChatOpenKeepsTheProgramUnlessTheUserGivesItUp) {
   Program app(Place("KARV_SMALL_DISK") + "\\chat", "127.0.0.82");
   Process p(app.File("Client.exe"));
   ASSERT_TRUE(Program::LogIn(p, false));
   HWND main = Program::MainWindow(p);
   ASSERT_NE(main, nullptr);
-  ASSERT_NE(app.ChatWithCustomer(p, main), nullptr);
+  HWND chat = app.ChatWithCustomer(p, main);
+  ASSERT_NE(chat, nullptr);
   std::vector<std::string> boxes;
   {
     Filler filler(Place("KARV_SMALL_DISK") + "\\filler");
     ASSERT_TRUE(filler.Full());
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    const std::string kept = NextBox(p, "full-disk-exit-kept.png", IDNO);
+    EXPECT_TRUE(Has(kept, "窗口保持打开")) << kept;
+    EXPECT_FALSE(p.Ended(1000)) << "the program went with the conversation";
+    EXPECT_TRUE(IsWindow(main) && IsWindow(chat));
     boxes = Quit(p, main);
   }
   ASSERT_EQ(boxes.size(), 1u);
