@@ -232,7 +232,7 @@ std::string Joined(const TWaitingLayout& l) {
 
 }  // namespace
 
-// The entry a chat window shows for a block, as the table of Part 4.122 gives it.
+// The entry a chat window shows for a block, as the chat window lays each kind out.
 TEST(WaitingMessages, ChatEntryTextIsTheChatWindowsEntry) {
   const TDateTime t = 46024.5;  // 2026-01-02 12:00
   const std::string at = dt::DateTimeToStr(t), shown = "2026-01-03 08:00:00";
