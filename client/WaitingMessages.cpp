@@ -80,3 +80,8 @@ TWaitingLayout LayOutWaiting(const std::vector<TReceivedMsg>& waiting, const std
       if (!taken[i] && !offline[i].Shown) takeRecord(i);
   return out;
 }
+
+std::string LineCountText(size_t lost, size_t total) {
+  return lost == total ? "全部" + std::to_string(total) + "行"
+                       : "共" + std::to_string(total) + "行中的" + std::to_string(lost) + "行";
+}

@@ -44,3 +44,6 @@ struct TWaitingLayout {
 // window shows the time of its showing.
 TWaitingLayout LayOutWaiting(const std::vector<TReceivedMsg>& waiting, const std::vector<TOfflineRecord>& offline,
                              bool unnamed, TDateTime now);
+
+// "全部4行" or "共4行中的1行": how many of a conversation's lines were not stored.
+std::string LineCountText(size_t lost, size_t total);

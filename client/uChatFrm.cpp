@@ -387,23 +387,27 @@ bool TChatFrm::SaveHistory(int& lost, int& total, std::string& why) {
 
 std::string TChatFrm::NotKeptText(int lost, int total, const std::string& why) const {
   std::string who = yNickName->Caption().empty() ? HistoryKey() : "“" + yNickName->Caption() + "”(" + HistoryKey() + ")";
-  std::string count = lost == total ? "全部" + std::to_string(total) + "行"
-                                    : "共" + std::to_string(total) + "行中的" + std::to_string(lost) + "行";
-  return "与" + who + "的这次聊天记录未能保存（" + count + "）：" + why;
+  return "与" + who + "的这次聊天记录未能保存（" + LineCountText(lost, total) + "）：" + why;
 }
 
-void TChatFrm::StoreConversation() {
+bool TChatFrm::StoreOrTell(std::string& told) {
   int lost = 0, total = 0;
   std::string why;
   try {
-    if (SaveHistory(lost, total, why)) return;
+    if (SaveHistory(lost, total, why)) return true;
   } catch (const std::exception& e) {
     WriteErrorLog(std::string(e.what()) + "TChatFrm.SaveHistory出错");
     total = yReceiveContent->Lines().Count();
     lost = total - storedLines_;
     why = StoreFailureReason(e);
   }
-  NoticeNotKept(NotKeptText(lost, total, why));
+  told = NotKeptText(lost, total, why);
+  return false;
+}
+
+void TChatFrm::StoreConversation() {
+  std::string told;
+  if (!StoreOrTell(told)) NoticeNotKept(told);
 }
 
 // ---------------------------------------------------------------- closing
@@ -421,17 +425,8 @@ void TChatFrm::FormCloseQuery(TObject*, bool& CanClose) {
     if (!asking_) PostMessageA(Handle(), WM_CLOSE, 0, 0);
     return;
   }
-  int lost = 0, total = 0;
-  std::string why;
-  try {
-    if (SaveHistory(lost, total, why)) return;
-  } catch (const std::exception& e) {
-    WriteErrorLog(std::string(e.what()) + "TChatFrm.SaveHistory出错");
-    total = yReceiveContent->Lines().Count();
-    lost = total - storedLines_;
-    why = StoreFailureReason(e);
-  }
-  const std::string told = NotKeptText(lost, total, why);
+  std::string told;
+  if (StoreOrTell(told)) return;
   WriteErrorLog(told);
   asking_ = true;
   const int answer = seams::Dialogs().Ask(Handle(), told + kKeptOpen, "系统提示", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);

@@ -132,6 +132,8 @@ class TChatFrm : public TForm {
   const std::string& HistoryKey() const;
   // "与…的这次聊天记录未能保存（…）：" + why, for `lost` of the conversation's `total` lines.
   std::string NotKeptText(int lost, int total, const std::string& why) const;
+  // SaveHistory, its failure or error told in `told` (NotKeptText); whether every line is stored.
+  bool StoreOrTell(std::string& told);
   void ApplySendFont();
   // Adds an entry to the conversation as a new line, in the given attributes.
   void AppendEntry(const std::string& text, const TTextAttributes& a);

@@ -119,10 +119,6 @@ std::string Partners(const TWaitingLayout& layout) {
   return out;
 }
 
-std::string LineCount(size_t lost, size_t total) {
-  return lost == total ? "全部" + std::to_string(total) + "行"
-                       : "共" + std::to_string(total) + "行中的" + std::to_string(lost) + "行";
-}
 
 // Paints what is waiting to be painted in one of the thread's windows.
 BOOL CALLBACK PaintNow(HWND window, LPARAM) {
@@ -530,7 +526,7 @@ bool TMainFrm::StoreWaiting(std::string& told) {
     return true;
   }
   told = "未打开的" + std::to_string(layout.Messages) + "条消息（来自" + Partners(layout) + "）未能存入聊天记录（" +
-         LineCount(layout.Lines - kept, layout.Lines) + "）：" + why;
+         LineCountText(layout.Lines - kept, layout.Lines) + "）：" + why;
   return false;
 }
 
@@ -575,7 +571,7 @@ void TMainFrm::KeepUnqueued(const std::vector<TReceivedMsg>& entries, std::vecto
   std::string text;
   for (const TChatLines& c : layout.Conversations)
     for (const std::string& line : c.Lines) text += (text.empty() ? "" : " / ") + sys::Trim(line);
-  WriteErrorLog(what + "，也未能存入聊天记录（" + LineCount(layout.Lines - kept, layout.Lines) + "）：" + why +
+  WriteErrorLog(what + "，也未能存入聊天记录（" + LineCountText(layout.Lines - kept, layout.Lines) + "）：" + why +
                 "。消息内容:" + LogExcerpt(text));
 }
 
